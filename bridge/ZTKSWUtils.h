@@ -1,0 +1,49 @@
+// Small services around the running host: the release name from its revision text,
+// its main window, the length unit of a document, and the module's last-error text.
+#pragma once
+
+#include "CString.h"
+#include "HostContract.h"
+
+// Release names by version index; GetSWVersionIndex gives 9 to 14 for the host major
+// revisions 16 to 21 and 0 for every release the table does not know.
+inline const CString SWVersionNames[15] = {
+    L"SolidWorks ????", L"SolidWorks 2000", L"SolidWorks 2001", L"SolidWorks 2001 Plus", L"SolidWorks 2003",
+    L"SolidWorks 2004", L"SolidWorks 2005", L"SolidWorks 2006", L"SolidWorks 2007", L"SolidWorks 2008",
+    L"SolidWorks 2009", L"SolidWorks 2010", L"SolidWorks 2011", L"SolidWorks 2012", L"SolidWorks 2013",
+};
+
+// The version index of the running host (a valid row of SWVersionNames): its major
+// revision, the number before the first "." of its revision text, minus 7 for 16
+// to 21, else 0. A missing text, or a null application, gives 0.
+int GetSWVersionIndex(HostApplication* app);
+
+// The host's main window, the frame's 32-bit handle widened by sign extension, or
+// 0 when the host gives no frame or no handle.
+HWND GetSWMainWindow(HostApplication* app);
+
+// Sets the document's length unit for units index 0 to 4 (millimetres, centimetres,
+// metres, inches, feet; the unit code is the index) and writes the scale into metres:
+// 0.001, 0.01, 1.0, 0.0254 or 12 * 0.0254 (0.30479999999999996). Any other index
+// makes no host call and gives 1.0. The scale is written whatever the host answers.
+// Always TRUE.
+BOOL SetDocumentUnits(HostDocument* doc, int unitsIndex, double* scale);
+
+#ifdef _WIN32
+// The Windows-only services of this module (GetSWMainCWnd, CheckSWVersion,
+// GetActivePopupWindow) are declared here and live in ZTKSWUtilsWin.cpp, which
+// only the Windows build compiles.
+#endif
+
+namespace ZTKSWUtils {
+
+// A copy of the module's last-error text; empty until one of its functions fails.
+CString GetLastErrorText();
+void SetLastErrorText(const CString& text);
+
+// The decimal reading of a wide text the way the C runtime's _wtoi does it: leading
+// white space, an optional sign, then digits up to the first other character; no
+// digits give 0, and a value beyond int is clamped to INT_MAX or INT_MIN.
+int DecimalToInt(const wchar_t* text);
+
+}  // namespace ZTKSWUtils
