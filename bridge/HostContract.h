@@ -13,6 +13,14 @@
 
 #include "ComBase.h"
 
+// An out-value whose type the host keeps to itself: it may write a number, an
+// interface pointer or a whole VARIANT (24 bytes on x64) there. Callers pass a
+// zeroed slot of this size and never read it, so no write of the host's can run
+// over the caller's stack.
+struct HostUnreadValue {
+  alignas(16) unsigned char bytes[64] = {};
+};
+
 // The host's roles. Each is an IDispatch-based interface whose methods are reached
 // only through the positions below.
 struct HostApplication : IDispatch {};
@@ -83,9 +91,8 @@ inline HRESULT Call(Role* object, Args... args) {
 // --- HostApplication ---------------------------------------------------------------
 inline HRESULT ActiveDocument(HostApplication* a, HostDocument** doc) { return Call<8>(a, doc); }
 // Has the host load a file by path; the second text is the host's own argument.
-// The out value is the host's too: callers ignore it, and a LONG holds whatever
-// the host writes there.
-inline HRESULT LoadFile(HostApplication* a, BSTR path, BSTR argument, LONG* ignored) {
+// The out value is the host's too: callers ignore it.
+inline HRESULT LoadFile(HostApplication* a, BSTR path, BSTR argument, HostUnreadValue* ignored) {
   return Call<58>(a, path, argument, ignored);
 }
 inline HRESULT Frame(HostApplication* a, HostFrame** frame) { return Call<15>(a, frame); }
@@ -256,7 +263,7 @@ inline HRESULT Bodies(HostPartDocument* p, LONG bodyType, VARIANT_BOOL flag, Hos
   return Call<141>(p, bodyType, flag, bodies);
 }
 
-inline HRESULT ResolveComponents(HostAssemblyDocument* a, LONG option, LONG* result) {
+inline HRESULT ResolveComponents(HostAssemblyDocument* a, LONG option, HostUnreadValue* result) {
   return Call<62>(a, option, result);
 }
 
@@ -290,7 +297,7 @@ inline HRESULT RootComponent(HostComponentTree* t, HostComponent** root) { retur
 // the third's count, a mark and the next link (written over the current one).
 inline HRESULT ChainFirst(IDispatch* o, IDispatch** first) { return Call<21>(o, first); }
 inline HRESULT ChainNext(IDispatch* o, IDispatch** current) { return Call<8>(o, current); }
-inline HRESULT ChainMark(IDispatch* o, LONG* value) { return Call<9>(o, value); }
+inline HRESULT ChainMark(IDispatch* o, HostUnreadValue* value) { return Call<9>(o, value); }
 inline HRESULT ChainLinkedObject(IDispatch* o, IDispatch** second) { return Call<92>(o, second); }
 inline HRESULT ChainThirdObject(IDispatch* o, IDispatch** third) { return Call<10>(o, third); }
 inline HRESULT ChainCount(IDispatch* o, LONG* count) { return Call<25>(o, count); }

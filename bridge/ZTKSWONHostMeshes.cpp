@@ -337,7 +337,7 @@ int GetAssemblyMeshes(HostComponent* component, ON_ClassArray<ON_Mesh>& meshes, 
 BOOL GetAssemblyDocMeshes(HostDocument* doc, HostAssemblyDocument* assembly, ON_ClassArray<ON_Mesh>& meshes,
                           CStringArray* names) {
   Empty(meshes, names);
-  LONG unread = 0;  // what the host reports here is not read
+  HostUnreadValue unread;  // what the host reports here is not read
   if (assembly) HostOp::ResolveComponents(assembly, 0, &unread);
   CountedPtr<HostComponentTree> tree;
   if (!doc || HostOp::ComponentTree(doc, tree.Out()) != S_OK || !tree) return 1;
@@ -385,7 +385,7 @@ BOOL VisitHostObjectChain(IDispatch* object) {
       if (third) HostOp::ChainCount(third.Get(), &count);
     }
     if (count > 0) {
-      LONG unread = 0;
+      HostUnreadValue unread;
       HostOp::ChainMark(current.Get(), &unread);
     }
     // The call writes the next link over the current one, which stays ours.

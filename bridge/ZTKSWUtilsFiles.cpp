@@ -28,7 +28,7 @@ bool HostLoadsFile(HostApplication* app, const CString& path) {
   if (!app) return false;
   BstrHolder file(path);
   BstrHolder argument(L"");
-  LONG ignored = 0;
+  HostUnreadValue ignored;
   return HostOp::LoadFile(app, file.Get(), argument.Get(), &ignored) == S_OK;
 }
 
