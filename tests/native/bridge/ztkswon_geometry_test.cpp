@@ -4,6 +4,7 @@
 // import and its failures.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,6 +64,14 @@ ON_Brep Box(double size) {
   ON_Brep brep;
   ON_BrepBox(corners, &brep);
   return brep;
+}
+
+// A list of the import's kinds holding the items given.
+template <class T>
+ON_ClassArray<T> ListOf(std::initializer_list<T> items) {
+  ON_ClassArray<T> out;
+  for (const T& item : items) out.Append(item);
+  return out;
 }
 
 // The titles of the progress objects in the order they were made.
@@ -288,14 +297,10 @@ TEST_F(GeometryImport, KindsAreDrawnInOrderEachUnderItsWindow) {
   ON_3dPointArray points;
   points.Append(0, 0, 5);
   points.Append(0, 0, 6);
-  ON_ClassArray<ON_NurbsCurve> curves;
-  curves.Append(testcurve::OpenCubic());
-  ON_ClassArray<ON_NurbsSurface> surfaces;
-  surfaces.Append(Grid(2, 2));
-  ON_ClassArray<ON_Brep> breps;
-  breps.Append(Box(1.0));
-  ON_ClassArray<ON_Mesh> meshes;
-  meshes.Append(testmesh::Tetrahedron());
+  const auto curves = ListOf<ON_NurbsCurve>({testcurve::OpenCubic()});
+  const auto surfaces = ListOf<ON_NurbsSurface>({Grid(2, 2)});
+  const auto breps = ListOf<ON_Brep>({Box(1.0)});
+  const auto meshes = ListOf<ON_Mesh>({testmesh::Tetrahedron()});
   EXPECT_EQ(ImportGeometry(host.Application(), 0, 2, &points, &curves, &surfaces, &breps, &meshes, 1), 1);
 
   std::vector<int> drawn;
@@ -359,20 +364,18 @@ TEST_F(GeometryImport, EveryKindIsDrawnAtTheScaleOfTheDocumentsUnit) {
   ON_3dPointArray points;
   points.Append(1, 2, 3);
   points.Append(-4, 0.5, 8);
-  ON_ClassArray<ON_NurbsCurve> curves;
-  curves.Append(testcurve::Make(2, {{0, 0, 0}, {3, 4, 5}}, {0, 1}));  // a line
-  curves.Append(testcurve::NurbForm(testcurve::ArcIn(ON_3dPoint(1, 2, 0), ON_3dVector(1, 0, 0),
-                                                     ON_3dVector(0, 1, 0), 2.0, ON_PI / 2)));  // an arc
-  curves.Append(testcurve::NurbForm(ON_Arc(ON_Circle(ON_3dPoint(5, 5, 0), 2.0), 2 * ON_PI)));  // a circle
-  curves.Append(testcurve::Make(2, {{0, 0, 0}, {1, 0, 0}, {1, 1, 2}}, {0, 1, 2}));            // a polyline
-  curves.Append(testcurve::OpenCubic());
-  curves.Append(testcurve::PeriodicCubic());
-  ON_ClassArray<ON_NurbsSurface> surfaces;
-  surfaces.Append(Grid(3, 2));
-  ON_ClassArray<ON_Brep> breps;
-  breps.Append(Box(2.0));
-  ON_ClassArray<ON_Mesh> meshes;
-  meshes.Append(testmesh::Tetrahedron(3.0f));
+  const auto curves = ListOf<ON_NurbsCurve>({
+      testcurve::Make(2, {{0, 0, 0}, {3, 4, 5}}, {0, 1}),  // a line
+      testcurve::NurbForm(testcurve::ArcIn(ON_3dPoint(1, 2, 0), ON_3dVector(1, 0, 0), ON_3dVector(0, 1, 0), 2.0,
+                                           ON_PI / 2)),                               // an arc
+      testcurve::NurbForm(ON_Arc(ON_Circle(ON_3dPoint(5, 5, 0), 2.0), 2 * ON_PI)),  // a circle
+      testcurve::Make(2, {{0, 0, 0}, {1, 0, 0}, {1, 1, 2}}, {0, 1, 2}),             // a polyline
+      testcurve::OpenCubic(),
+      testcurve::PeriodicCubic(),
+  });
+  const auto surfaces = ListOf<ON_NurbsSurface>({Grid(3, 2)});
+  const auto breps = ListOf<ON_Brep>({Box(2.0)});
+  const auto meshes = ListOf<ON_Mesh>({testmesh::Tetrahedron(3.0f)});
 
   struct Kind {
     const char* name;

@@ -678,7 +678,8 @@ TEST_F(Surfaces, ARefusedBottomFaceFailsTheSlab) {
     const char* text;
   };
   const Case cases[] = {
-      {"flat: no trimmed face", true, "HostBody", 19, 5, Fault::NullOut(S_OK), side, "Unable to create trimmed surface"},
+      {"flat: no trimmed face", true, "HostBody", 19, 5, Fault::NullOut(S_OK), side,
+       "Unable to create trimmed surface"},
       {"flat: trimmed face S_FALSE", true, "HostBody", 19, 5, Fault::After(S_FALSE), side,
        "Unable to create trimmed surface"},
       {"flat: no loop", true, "HostSurface", 57, 5, Fault::Fail(E_FAIL), {"HostBody.46", "HostSurface.57"},
