@@ -13,8 +13,9 @@
 #define ON_UNSET_POSITIVE_VALUE 1.23432101234321e+308
 
 // Differences up to these count as zero: absolute, and relative to the size of the
-// numbers compared.
-#define ON_ZERO_TOLERANCE 2.3283064365386962890625e-10
+// numbers compared. ON_ZERO_TOLERANCE is the 1e-12 of the openNURBS this code is
+// built against (version 200707180); later releases raised it to 2^-32.
+#define ON_ZERO_TOLERANCE 1.0e-12
 #define ON_RELATIVE_TOLERANCE 2.27373675443232059478759765625e-13
 #define ON_EPSILON 2.2204460492503131e-16
 #define ON_SQRT_EPSILON 1.490116119385000000e-8

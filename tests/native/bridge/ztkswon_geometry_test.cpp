@@ -4,6 +4,7 @@
 // import and its failures.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,6 +64,14 @@ ON_Brep Box(double size) {
   ON_Brep brep;
   ON_BrepBox(corners, &brep);
   return brep;
+}
+
+// A list of the import's kinds holding the items given.
+template <class T>
+ON_ClassArray<T> ListOf(std::initializer_list<T> items) {
+  ON_ClassArray<T> out;
+  for (const T& item : items) out.Append(item);
+  return out;
 }
 
 // The titles of the progress objects in the order they were made.
@@ -288,14 +297,10 @@ TEST_F(GeometryImport, KindsAreDrawnInOrderEachUnderItsWindow) {
   ON_3dPointArray points;
   points.Append(0, 0, 5);
   points.Append(0, 0, 6);
-  ON_ClassArray<ON_NurbsCurve> curves;
-  curves.Append(testcurve::OpenCubic());
-  ON_ClassArray<ON_NurbsSurface> surfaces;
-  surfaces.Append(Grid(2, 2));
-  ON_ClassArray<ON_Brep> breps;
-  breps.Append(Box(1.0));
-  ON_ClassArray<ON_Mesh> meshes;
-  meshes.Append(testmesh::Tetrahedron());
+  const auto curves = ListOf<ON_NurbsCurve>({testcurve::OpenCubic()});
+  const auto surfaces = ListOf<ON_NurbsSurface>({Grid(2, 2)});
+  const auto breps = ListOf<ON_Brep>({Box(1.0)});
+  const auto meshes = ListOf<ON_Mesh>({testmesh::Tetrahedron()});
   EXPECT_EQ(ImportGeometry(host.Application(), 0, 2, &points, &curves, &surfaces, &breps, &meshes, 1), 1);
 
   std::vector<int> drawn;
@@ -312,6 +317,106 @@ TEST_F(GeometryImport, KindsAreDrawnInOrderEachUnderItsWindow) {
   EXPECT_EQ(Lines(calls.end() - 3, calls.end()),
             (Lines{"HostDocument.560()", "HostDocument.82()", "HostDocument.656(0)"}));
   EXPECT_EQ(host.CallCount("HostDocument", 349), 0u);
+}
+
+// The numbers a sketch received, each kind in draw order: the lengths (coordinates
+// and radii, as sent) and everything else (directions, spline properties, knots).
+// The host works out an arc's radius and a circle's points itself, so those
+// are left out.
+struct SketchNumbers {
+  std::vector<double> lengths, others;
+  size_t entities = 0;
+};
+
+SketchNumbers NumbersOf(const standin::Sketch3D& s) {
+  SketchNumbers n;
+  const auto add = [&](const standin::Point3& p) { n.lengths.insert(n.lengths.end(), p.begin(), p.end()); };
+  for (const standin::Point3& p : s.points) add(p);
+  for (const standin::SketchLine& l : s.lines) {
+    add(l.start);
+    add(l.end);
+  }
+  for (const standin::SketchArc& a : s.arcs) {
+    add(a.centre);
+    if (a.fullCircle) {
+      n.lengths.push_back(a.radius);
+    } else {
+      add(a.start);
+      add(a.end);
+    }
+    n.others.push_back(a.direction);
+  }
+  for (const standin::SketchSpline& sp : s.splines) {
+    for (const standin::Point3& p : sp.points) add(p);
+    n.others.push_back(sp.fromNurbs ? 1 : 0);
+    n.others.insert(n.others.end(), sp.properties.begin(), sp.properties.end());
+    n.others.insert(n.others.end(), sp.knots.begin(), sp.knots.end());
+  }
+  n.entities = s.points.size() + s.lines.size() + s.arcs.size() + s.splines.size();
+  return n;
+}
+
+// Every kind goes through the import at the scale of the document's unit: in
+// millimetres and in inches the host receives what it receives in metres (the
+// model's own numbers) times 0.001 and 0.0254, every line, arc, circle, polyline
+// segment and spline point alike; knots and directions stay as they are.
+TEST_F(GeometryImport, EveryKindIsDrawnAtTheScaleOfTheDocumentsUnit) {
+  ON_3dPointArray points;
+  points.Append(1, 2, 3);
+  points.Append(-4, 0.5, 8);
+  const auto curves = ListOf<ON_NurbsCurve>({
+      testcurve::Make(2, {{0, 0, 0}, {3, 4, 5}}, {0, 1}),  // a line
+      testcurve::NurbForm(testcurve::ArcIn(ON_3dPoint(1, 2, 0), ON_3dVector(1, 0, 0), ON_3dVector(0, 1, 0), 2.0,
+                                           ON_PI / 2)),                               // an arc
+      testcurve::NurbForm(ON_Arc(ON_Circle(ON_3dPoint(5, 5, 0), 2.0), 2 * ON_PI)),  // a circle
+      testcurve::Make(2, {{0, 0, 0}, {1, 0, 0}, {1, 1, 2}}, {0, 1, 2}),             // a polyline
+      testcurve::OpenCubic(),
+      testcurve::PeriodicCubic(),
+  });
+  const auto surfaces = ListOf<ON_NurbsSurface>({Grid(3, 2)});
+  const auto breps = ListOf<ON_Brep>({Box(2.0)});
+  const auto meshes = ListOf<ON_Mesh>({testmesh::Tetrahedron(3.0f)});
+
+  struct Kind {
+    const char* name;
+    const ON_3dPointArray* points;
+    const ON_ClassArray<ON_NurbsCurve>* curves;
+    const ON_ClassArray<ON_NurbsSurface>* surfaces;
+    const ON_ClassArray<ON_Brep>* breps;
+    const ON_ClassArray<ON_Mesh>* meshes;
+    size_t entities;
+  };
+  const Kind kinds[] = {
+      {"points", &points, nullptr, nullptr, nullptr, nullptr, 2},
+      // line, arc, circle, two polyline segments, NURBS data, points of the closed curve
+      {"curves", nullptr, &curves, nullptr, nullptr, nullptr, 7},
+      {"surfaces", nullptr, nullptr, &surfaces, nullptr, nullptr, 3 + 4},  // stations 0, 0.5, 1 and 0, 1/3, 2/3, 1
+      {"breps", nullptr, nullptr, nullptr, &breps, nullptr, 12},
+      {"meshes", nullptr, nullptr, nullptr, nullptr, &meshes, 6},
+  };
+  const auto draw = [&](const Kind& k, int units) {
+    EXPECT_EQ(ImportGeometry(host.Application(), 0, units, k.points, k.curves, k.surfaces, k.breps, k.meshes, 0), 1);
+    return NumbersOf(host.Documents().back()->Sketches().at(0));
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    const SketchNumbers metres = draw(k, 2);
+    ASSERT_EQ(metres.entities, k.entities);
+    for (const auto& [units, scale] : {std::pair<int, double>{0, 0.001}, {3, 0.0254}}) {
+      SCOPED_TRACE(units);
+      const SketchNumbers scaled = draw(k, units);
+      std::vector<double> expected = metres.lengths;
+      for (double& v : expected) v *= scale;
+      EXPECT_EQ(scaled.lengths, expected);
+      EXPECT_EQ(scaled.others, metres.others);
+      EXPECT_EQ(scaled.entities, k.entities);
+    }
+  }
+  // In metres the host receives the model's numbers themselves; the last call is
+  // the tetrahedron's edge from (0, 0, 3) to (0, 3, 0) in inches.
+  EXPECT_EQ(host.Log().Args("HostDocument", 540).front(), "1,2,3,&");
+  EXPECT_EQ(host.Log().Args("HostDocument", 542).back(),
+            testcurve::Join({0, 0, 3 * 0.0254, 0, 3 * 0.0254, 0}) + ",&");
 }
 
 TEST_F(GeometryImport, BuilderFailuresGoUnnoticed) {

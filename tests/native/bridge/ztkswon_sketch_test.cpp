@@ -237,6 +237,82 @@ TEST_F(SketchBuilders, ArcsOffTheWorldPlaneGoAsSplinesOfTheirNurbsForm) {
   EXPECT_EQ(host.CallCount("HostDocument", 553) + host.CallCount("HostDocument", 551), 0u);
 }
 
+// The plane test allows 1e-12: a circle or arc raised, lowered or tilted by 1e-13
+// is drawn as one, by 1e-11 it goes as the spline of its NURBS form (a full
+// circle through points, being closed; a quarter as NURBS data).
+TEST_F(SketchBuilders, ThePlaneTestAllowsOnlyATrillionth) {
+  const double s = 0.5, quarter = ON_PI / 2;
+  struct Case {
+    const char* name;
+    double height, tilt, angle;
+    int method;
+  };
+  const Case cases[] = {
+      {"circle raised 1e-13", 1e-13, 0, 2 * ON_PI, 551},   {"arc raised 1e-13", 1e-13, 0, quarter, 553},
+      {"circle lowered 1e-13", -1e-13, 0, 2 * ON_PI, 551}, {"arc tilted 1e-13", 0, 1e-13, quarter, 553},
+      {"circle raised 1e-11", 1e-11, 0, 2 * ON_PI, 559},   {"arc raised 1e-11", 1e-11, 0, quarter, 578},
+      {"circle lowered 1e-11", -1e-11, 0, 2 * ON_PI, 559}, {"arc tilted 1e-11", 0, 1e-11, quarter, 578},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.Log().Clear();
+    // Radius 1 about (1, 2, height), turned by `tilt` about the x axis.
+    const ON_Arc arc = testcurve::ArcIn(ON_3dPoint(1, 2, c.height), ON_3dVector(1, 0, 0),
+                                        ON_3dVector(0, std::cos(c.tilt), std::sin(c.tilt)), 1.0, c.angle);
+    ASSERT_EQ(CreateSketchArc(doc.Get(), arc, s), 1);
+    ASSERT_EQ(Methods(), (std::vector<int>{c.method}));
+    const ON_3dPoint st = arc.StartPoint(), e = arc.EndPoint();
+    const double z = c.height * s;
+    if (c.method == 551) {
+      EXPECT_EQ(Calls(), (Lines{"HostDocument.551(" + Join({0.5, 1, z, 0.5}) + ",&)"}));
+    } else if (c.method == 553) {
+      EXPECT_EQ(Calls(), (Lines{"HostDocument.553(" +
+                                Join({0.5, 1, z, st.x * s, st.y * s, st.z * s, e.x * s, e.y * s, e.z * s}) +
+                                ",1,&)"}));
+    } else {
+      // Every point of the spline lies off the plane as the circle does: at its
+      // height, or risen by the tilt along y from the centre's y (1 when scaled).
+      ASSERT_FALSE(Sketch().splines.empty());
+      for (const standin::Point3& p : Sketch().splines.back().points)
+        EXPECT_NEAR(p[2], z + (p[1] - 1.0) * c.tilt, 1e-18);
+    }
+  }
+}
+
+// A full circle is an angle within 1e-12 of 2 pi: 1e-13 short is still a circle
+// (551), 1e-11 short an arc that nearly closes (553).
+TEST_F(SketchBuilders, AFullCircleIsATurnWithinATrillionthOfTwoPi) {
+  const double s = 0.5;
+  const ON_3dPoint centre(1, 2, 0);
+  struct Case {
+    const char* name;
+    double shortBy;
+    int method;
+  };
+  const Case cases[] = {{"a full turn", 0, 551}, {"1e-13 short", 1e-13, 551}, {"1e-11 short", 1e-11, 553}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.Log().Clear();
+    const ON_Arc arc(ON_Circle(centre, 2.0), 2 * ON_PI - c.shortBy);
+    // The interval as built, not as asked: 2 pi less the shortfall to within a few ulps.
+    ASSERT_NEAR(2 * ON_PI - arc.Domain().Length(), c.shortBy, 4e-15);
+    ASSERT_EQ(CreateSketchArc(doc.Get(), arc, s), 1);
+    ASSERT_EQ(Methods(), (std::vector<int>{c.method}));
+    const standin::SketchArc& drawn = Sketch().arcs.back();
+    EXPECT_EQ(drawn.fullCircle, c.method == 551);
+    if (c.method == 551) {
+      EXPECT_EQ(Calls(), (Lines{"HostDocument.551(0.5,1,0,1,&)"}));
+    } else {
+      const ON_3dPoint e = arc.EndPoint();
+      EXPECT_EQ(Calls(), (Lines{"HostDocument.553(" + Join({0.5, 1, 0, 1.5, 1, 0, e.x * s, e.y * s, e.z * s}) +
+                                ",1,&)"}));
+      // The end stops 2e-11 (radius times the shortfall) below the start, halved.
+      EXPECT_NEAR(drawn.end[1], 1.0 - 1e-11, 1e-15);
+      EXPECT_EQ(drawn.end[0], 1.5);
+    }
+  }
+}
+
 TEST_F(SketchBuilders, CurvesTakeTheFirstShapeThatApplies) {
   ON_ClassArray<ON_NurbsCurve> curves;
   curves.Append(testcurve::Make(2, {{0, 0, 0}, {3, 0, 0}}, {0, 1}));                          // a line

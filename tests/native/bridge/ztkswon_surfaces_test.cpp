@@ -623,6 +623,89 @@ TEST_F(Surfaces, SlabFacesInOrderWithTheirPlanesAndLoops) {
   }
 }
 
+// A bicubic relief over [0, 10] x [0, 20] that dips inside: its corners stand at
+// z 5, 7, 6.5 and 5.5 and every other boundary control point at 6, while the inner
+// control points go down to 1, the minimum of its bounding box. Its edge vmin runs
+// from (0, 0, 5) to (10, 0, 7).
+ON_NurbsSurface DippingRelief() {
+  const double z[4][4] = {{5, 6, 6, 5.5}, {6, 1, 6, 6}, {6, 6, 2, 6}, {7, 6, 6, 6.5}};  // [i along u][j along v]
+  ON_NurbsSurface s(3, false, 4, 4, 4, 4);
+  for (int k = 0; k < 6; ++k) {
+    s.SetKnot(0, k, k < 3 ? 0.0 : 10.0);
+    s.SetKnot(1, k, k < 3 ? 0.0 : 20.0);
+  }
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) s.SetCV(i, j, ON_3dPoint(10.0 * i / 3, 20.0 * j / 3, z[i][j]));
+  return s;
+}
+
+// The flat base lies at the bounding box's lowest z less the thickness, 1 - 2,
+// however high the edges and corners stand above it.
+TEST_F(Surfaces, FlatBaseLiesBelowTheLowestPointOfTheBoundingBox) {
+  const ON_NurbsSurface dip = DippingRelief();
+  ASSERT_EQ(dip.BoundingBox().m_min.z, 1.0);
+  EXPECT_EQ(CreateBodyFromSurface(part.Get(), &dip, 2.0, 1, 1.0), 1) << Doc().TemporaryBodies().back()->BuildProblem();
+  ASSERT_FALSE(Doc().Bodies().empty());
+  const standin::BodySurfaces& made = Doc().Bodies().back()->Surfaces();
+  ASSERT_EQ(made.Surfaces().size(), 6u);
+  const P3 t[4] = {{0, 0, 5}, {10, 0, 7}, {10, 20, 6.5}, {0, 20, 5.5}};
+  const P3 b[4] = {{0, 0, -1}, {10, 0, -1}, {10, 20, -1}, {0, 20, -1}};
+  // The side vmin: the top edge, the corner edges down to -1, and the bottom edge
+  // from (0, 0, -1) to (10, 0, -1).
+  EXPECT_EQ(LoopEnds(made.Surfaces()[1]->Loops().at(0), 1.0),
+            (std::vector<Ends>{{t[0], t[1]}, {t[0], b[0]}, {b[0], b[1]}, {t[1], b[1]}}));
+  const standin::Surface& floor = *made.Surfaces()[5];
+  EXPECT_EQ(floor.Arrays().origin, b[0]);
+  EXPECT_EQ(floor.Arrays().normal, (P3{0, 0, -1}));
+  EXPECT_EQ(LoopEnds(floor.Loops().at(0), 1.0),
+            (std::vector<Ends>{{b[0], b[1]}, {b[1], b[2]}, {b[3], b[2]}, {b[0], b[3]}}));
+}
+
+// A bottom face the host refuses fails the slab with that face's text, whichever
+// host call of the face refuses, for both bases; the sides are all made first.
+TEST_F(Surfaces, ARefusedBottomFaceFailsTheSlab) {
+  const ON_NurbsSurface relief = ReliefSurface();
+  const Lines side = {"HostBody.46", "HostSurface.57", "HostBody.19"};
+  const Lines sides = Concat({side, side, side, side});
+  struct Case {
+    const char* name;
+    bool flat;
+    const char* role;
+    int method;
+    int nth;  // the call of the slab that is refused
+    Fault fault;
+    Lines bottomCalls;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"flat: no trimmed face", true, "HostBody", 19, 5, Fault::NullOut(S_OK), side,
+       "Unable to create trimmed surface"},
+      {"flat: trimmed face S_FALSE", true, "HostBody", 19, 5, Fault::After(S_FALSE), side,
+       "Unable to create trimmed surface"},
+      {"flat: no loop", true, "HostSurface", 57, 5, Fault::Fail(E_FAIL), {"HostBody.46", "HostSurface.57"},
+       "Unable to add trimming loop"},
+      {"flat: no plane", true, "HostBody", 46, 5, Fault::Fail(E_FAIL), {"HostBody.46"},
+       "Unable to create plane surface"},
+      {"offset: not bounded", false, "HostBody", 53, 1, Fault::Fail(S_FALSE), {"HostBody.50", "HostBody.53"},
+       "Unable to create bounded surface"},
+      {"offset: no surface", false, "HostBody", 50, 1, Fault::NullOut(S_OK), {"HostBody.50"},
+       "Unable to create valid nurbs surface"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.ClearFaults();
+    host.Log().Clear();
+    Fault fault = c.fault;
+    fault.onCall = static_cast<int>(host.CallCount(c.role, c.method)) + c.nth;
+    host.InjectFault(c.role, c.method, fault);
+    ZTKSWON::SetLastErrorText(L"");
+    EXPECT_EQ(CreateSlabFromSurface(body.Get(), &relief, 2.0, c.flat, 1.0), 0);
+    EXPECT_EQ(Methods(), Concat({sides, c.bottomCalls}));
+    EXPECT_EQ(Text(), c.text);
+    CheckOtherReferences();
+  }
+}
+
 // No slab: the body holds the top face only, and the host is still asked to build
 // it. A modeller refuses a lone open sheet; without a kernel the host builds it.
 TEST_F(Surfaces, ThicknessZeroNegativeOrNaNMakesNoSlab) {
@@ -818,6 +901,41 @@ TEST_F(Import, Failures) {
   EXPECT_EQ(ImportSurface(nullptr, &relief, 3, ImportAsSolid, 2.0, 1, 0), 0);
   EXPECT_EQ(Text(), "Unable to create part");
   EXPECT_EQ(host.Log().Size(), 0u);
+}
+
+// The new part is judged by what comes out, not by the result code: a part the
+// host hands out with a failure still receives the surface, as a body or as a
+// sketch, and the import succeeds.
+TEST_F(Import, APartHandedOutWithAFailureCodeStillReceivesTheSurface) {
+  struct Case {
+    const char* name;
+    int kind;
+    HRESULT result;
+  };
+  const Case cases[] = {{"solid, E_FAIL", ImportAsSolid, E_FAIL},
+                        {"solid, S_FALSE", ImportAsSolid, S_FALSE},
+                        {"sketch, E_FAIL", ImportAs3DSketch, E_FAIL}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.ClearFaults();
+    host.Log().Clear();
+    host.InjectFault("HostApplication", 19, Fault::After(c.result));
+    ZTKSWON::SetLastErrorText(L"");
+    EXPECT_EQ(ImportSurface(host.Application(), &relief, 3, c.kind, 2.0, 1, 0), 1);
+    EXPECT_EQ(Text(), "");
+    const standin::Document& doc = *host.Documents().back();
+    EXPECT_EQ(doc.LengthUnit(), 3);
+    if (c.kind == ImportAsSolid) {
+      ASSERT_EQ(doc.Bodies().size(), 1u);
+      const standin::BodySurfaces& made = doc.Bodies()[0]->Surfaces();
+      ASSERT_EQ(made.Surfaces().size(), 6u);
+      EXPECT_EQ(made.Surfaces()[0]->Arrays().points, ScaledCVs(relief, 0.0254));
+    } else {
+      ASSERT_EQ(doc.Sketches().size(), 1u);
+      EXPECT_EQ(doc.Sketches()[0].splines.size(), 10u);
+    }
+    EXPECT_EQ(Calls().back(), "HostDocument.349()");
+  }
 }
 
 // Units index 3: every length the host receives is inches times 0.0254, the

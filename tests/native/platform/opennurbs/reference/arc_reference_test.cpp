@@ -142,8 +142,9 @@ TEST(OpennurbsReference, ArcsAndTheirNurbsForms) {
       {"quarter_plus_5e-8", "arc", Join(Frame(ON_origin), {0, 0, 0, 1, halfPi * (1 + 3.5e-8)})},
       {"half_plus_4e-8", "arc", Join(Frame(ON_origin), {0, 0, 0, 1, ON_PI * (1 + 2.5e-8)})},
       {"half_plus_5e-8", "arc", Join(Frame(ON_origin), {0, 0, 0, 1, ON_PI * (1 + 3.5e-8)})},
-      // A full turn within ON_ZERO_TOLERANCE, and just beyond it.
-      {"full_turn_less_2e-10", "arc", Join(Frame(ON_origin), {0, 0, 0, 1, 2 * ON_PI - 2e-10})},
+      // A full turn short by less than ON_ZERO_TOLERANCE, and by more. openNURBS
+      // 8 has 2^-32 where the subset has 1e-12: both cases lie clear of either.
+      {"full_turn_less_1e-13", "arc", Join(Frame(ON_origin), {0, 0, 0, 1, 2 * ON_PI - 1e-13})},
       {"full_turn_less_3e-10", "arc", Join(Frame(ON_origin), {0, 0, 0, 1, 2 * ON_PI - 3e-10})},
       // The plane given is moved to the centre.
       {"tilted_off_centre", "arc", Join(tilted, {-1, 4, 2.5, 3.5, 2.2})},
@@ -154,7 +155,7 @@ TEST(OpennurbsReference, ArcsAndTheirNurbsForms) {
       {"zero_radius", "arc", Join(Frame(ON_origin), {0, 0, 0, 0, 1})},
       {"negative_radius", "arc", Join(Frame(ON_origin), {0, 0, 0, -2, 1})},
       {"zero_angle", "arc", Join(Frame(ON_origin), {0, 0, 0, 1, 0})},
-      {"angle_2e-10", "arc", Join(Frame(ON_origin), {0, 0, 0, 1, 2e-10})},
+      {"angle_1e-13", "arc", Join(Frame(ON_origin), {0, 0, 0, 1, 1e-13})},
       {"angle_3e-10", "arc", Join(Frame(ON_origin), {0, 0, 0, 1, 3e-10})},
       {"nan_angle", "arc", Join(Frame(ON_origin), {0, 0, 0, 1, kNaN})},
   };

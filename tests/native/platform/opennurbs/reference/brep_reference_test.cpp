@@ -61,7 +61,7 @@ TEST(OpennurbsReference, BoxBreps) {
       {"huge", "brep_box", {0, 0, 0, 1e300, 1, 1}},
       {"flat_no_brep", "brep_box", {0, 0, 0, 1, 0, 3}},
       {"point_no_brep", "brep_box", {2, 2, 2, 2, 2, 2}},
-      {"edge_1e-12_no_brep", "brep_box", {0, 0, 0, 1e-12, 1, 1}},
+      {"edge_1e-13_no_brep", "brep_box", {0, 0, 0, 1e-13, 1, 1}},
       {"nan_corner_no_brep", "brep_box", {0, 0, 0, nan, 1, 1}},
   };
   reference::Compare(cases, SubsetBox);

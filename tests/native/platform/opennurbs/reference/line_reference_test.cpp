@@ -74,7 +74,7 @@ TEST(OpennurbsReference, LineAndPolylineCurves) {
       Polyline("repeated_point", 0, {0.5, 1.5}, {0, 0, 0, 0, 0, 0, 1, 0, 0}),
       Polyline("collinear_loop", 0, {1.5}, {0, 0, 0, 1, 0, 0, 2, 0, 0, 0, 0, 0}),
       Polyline("out_and_back_twice", 0, {1.5}, {0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0}),
-      Polyline("gap_1e-10", 0, {}, {0, 0, 0, 1, 0, 0, 1, 1, 0, 1e-10, 0, 0}),
+      Polyline("gap_1e-13", 0, {}, {0, 0, 0, 1, 0, 0, 1, 1, 0, 1e-13, 0, 0}),
       Polyline("gap_3e-10", 0, {}, {0, 0, 0, 1, 0, 0, 1, 1, 0, 3e-10, 0, 0}),
       Polyline("all_at_one_point", 0, {}, {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}),
   };
