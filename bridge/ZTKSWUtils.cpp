@@ -3,6 +3,10 @@
 #include <climits>
 #include <cstdint>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "ComHolders.h"
 
 namespace {
@@ -10,7 +14,47 @@ namespace {
 // The module's own text; the geometry module keeps a separate one.
 CString LastErrorText;
 
+const wchar_t kNotLoaded[] = L"Unable to load DXF file\n";
+
 bool IsBlank(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
+
+// The two characters are equal without regard to case.
+bool SameIgnoringCase(wchar_t a, wchar_t b) {
+  if (a == b) return true;
+#ifdef _WIN32
+  // The file system's own comparison: its search folds more than ASCII letters.
+  return CompareStringOrdinal(&a, 1, &b, 1, TRUE) == CSTR_EQUAL;
+#else
+  auto fold = [](wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; };
+  return fold(a) == fold(b);
+#endif
+}
+
+// True when all of name matches pattern: "*" stands for any run of characters,
+// none included, "?" for any one character, every other character for itself
+// without regard to case.
+bool MatchesWildcards(const wchar_t* name, const wchar_t* pattern) {
+  // On a mismatch the last "*" takes one character more and the match goes on from
+  // there; earlier ones need not, so the work stays within length times length.
+  const wchar_t* star = nullptr;
+  const wchar_t* starEnd = nullptr;  // where in name the run of that "*" ends
+  while (*name) {
+    if (*pattern == L'*') {
+      star = pattern++;
+      starEnd = name;
+    } else if (*pattern && (*pattern == L'?' || SameIgnoringCase(*name, *pattern))) {
+      ++name;
+      ++pattern;
+    } else if (star) {
+      pattern = star + 1;
+      name = ++starEnd;
+    } else {
+      return false;
+    }
+  }
+  while (*pattern == L'*') ++pattern;
+  return *pattern == 0;
+}
 
 }  // namespace
 
@@ -37,6 +81,13 @@ int DecimalToInt(const wchar_t* text) {
   return static_cast<int>(value);
 }
 
+bool MatchesDXFPattern(const wchar_t* name, const wchar_t* fileName) {
+  if (!name) return false;
+  CString pattern;
+  pattern.Format(L"%s*.dxf", fileName ? fileName : L"");
+  return MatchesWildcards(name, pattern);
+}
+
 }  // namespace ZTKSWUtils
 
 int GetSWVersionIndex(HostApplication* app) {
@@ -61,6 +112,17 @@ HWND GetSWMainWindow(HostApplication* app) {
   frame.Reset();
   if (hr != S_OK) return nullptr;
   return reinterpret_cast<HWND>(static_cast<LONG_PTR>(handle));
+}
+
+BOOL LoadDXFFile(HostApplication* app, const CString& path) {
+  if (app) {
+    BstrHolder file(path);
+    BstrHolder argument(L"");
+    HostUnreadValue ignored;
+    if (HostOp::LoadFile(app, file.Get(), argument.Get(), &ignored) == S_OK) return TRUE;
+  }
+  ZTKSWUtils::SetLastErrorText(kNotLoaded);
+  return FALSE;
 }
 
 BOOL SetDocumentUnits(HostDocument* doc, int unitsIndex, double* scale) {

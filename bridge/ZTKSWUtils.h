@@ -30,6 +30,11 @@ HWND GetSWMainWindow(HostApplication* app);
 // Always TRUE.
 BOOL SetDocumentUnits(HostDocument* doc, int unitsIndex, double* scale);
 
+// Has the host load the DXF file at path; FALSE, with the last-error text set, when
+// it does not (or there is no host). What the host writes as the call's out-value
+// goes into a slot wide enough for any value and is not read.
+BOOL LoadDXFFile(HostApplication* app, const CString& path);
+
 #ifdef _WIN32
 #include "CWnd.h"
 
@@ -52,17 +57,17 @@ HWND GetActivePopupWindow();
 // reports a failure or a non-zero error value.
 BOOL ExtractSolidData(HostApplication* app, const CString& path);
 
-// Has the host load the DXF file at path; FALSE, with the last-error text set, when
-// it does not.
-BOOL LoadDXFFile(HostApplication* app, const CString& path);
-
 // Loads every DXF file that belongs to path, the files of its folder whose names
 // begin with its file name (its extension plays no part; a path ending in the
-// separator takes every DXF file of the folder), and deletes each one afterwards,
-// loaded or not. count receives the number the host loaded. TRUE when at least one
-// file matched and every one loaded. A path whose drive is longer than 2 characters,
-// or whose folder, file name or extension is longer than 255, fails at once and
-// touches nothing; so does a null application.
+// separator takes every DXF file of the folder) and end in ".dxf", without regard
+// to case (ZTKSWUtils::MatchesDXFPattern), and deletes each one afterwards, loaded
+// or not. count receives the number the host loaded. TRUE when at least one file
+// matched and every one loaded. When no file matches, FALSE with "Unable to read
+// 2D data\n", count 0 and nothing deleted; that includes a folder where the
+// platform's search finds files only by their short names ("part.dxfx" as
+// PART~1.DXF): such files are not the path's and are left alone. A path whose
+// drive is longer than 2 characters, or whose folder, file name or extension is
+// longer than 255, fails at once and touches nothing; so does a null application.
 BOOL LoadDXFFiles(HostApplication* app, const CString& path, int& count);
 #endif
 
@@ -76,5 +81,13 @@ void SetLastErrorText(const CString& text);
 // white space, an optional sign, then digits up to the first other character; no
 // digits give 0, and a value beyond int is clamped to INT_MAX or INT_MIN.
 int DecimalToInt(const wchar_t* text);
+
+// True when the long file name name matches "<fileName>*.dxf", the pattern of the
+// platform's search: "*" stands for any run of characters, none included, "?" for
+// any one character, every other character for itself without regard to case (on
+// Windows as its file system compares names, elsewhere for ASCII letters). A plain
+// file name thus begins the name and ".dxf" ends it, the two not overlapping. Only
+// the name itself counts, never a short name the file system may make up for it.
+bool MatchesDXFPattern(const wchar_t* name, const wchar_t* fileName);
 
 }  // namespace ZTKSWUtils

@@ -1,5 +1,6 @@
-// The host file utilities: the active document's solid data out to a file, and DXF
-// files into the host, one by path or every one that belongs to a path, consumed.
+// The host file utilities that need the platform: the active document's solid data
+// out to a file, and every DXF file that belongs to a path into the host, consumed
+// (one file by path is portable, with the other utilities).
 #include <windows.h>
 
 #include <io.h>
@@ -13,7 +14,6 @@ namespace {
 
 const wchar_t kNoActiveModel[] = L"Unable to retrieve active model";
 const wchar_t kNotExtracted[] = L"Unable to extract solid data";
-const wchar_t kNotLoaded[] = L"Unable to load DXF file\n";
 const wchar_t kNo2DData[] = L"Unable to read 2D data\n";
 const wchar_t kPathTooLong[] = L"Path too long to read 2D data\n";
 
@@ -24,18 +24,10 @@ constexpr size_t kMaxPart = 255;
 // a part beyond its limit, and a buffer of this size holds any part of a shorter one.
 constexpr size_t kMaxPath = kMaxDrive + 3 * kMaxPart;
 
-bool HostLoadsFile(HostApplication* app, const CString& path) {
-  if (!app) return false;
-  BstrHolder file(path);
-  BstrHolder argument(L"");
-  HostUnreadValue ignored;
-  return HostOp::LoadFile(app, file.Get(), argument.Get(), &ignored) == S_OK;
-}
-
-// The folder of the path (drive and folder, ending in the separator, or empty) and
-// its base (the same with the file name, without the extension). False when the
-// path or a part of it is longer than its limit.
-bool SplitForSearch(const CString& path, CString& folder, CString& base) {
+// The folder of the path (drive and folder, ending in the separator, or empty), its
+// file name (without the extension) and its base (the folder with the file name).
+// False when the path or a part of it is longer than its limit.
+bool SplitForSearch(const CString& path, CString& folder, CString& fileName, CString& base) {
   const wchar_t* text = path.GetString();
   if (wcslen(text) > kMaxPath) return false;
   wchar_t drive[kMaxPath + 1], dir[kMaxPath + 1], name[kMaxPath + 1], ext[kMaxPath + 1];
@@ -46,6 +38,7 @@ bool SplitForSearch(const CString& path, CString& folder, CString& base) {
   if (wcslen(drive) > kMaxDrive || wcslen(dir) > kMaxPart || wcslen(name) > kMaxPart || wcslen(ext) > kMaxPart)
     return false;
   folder.Format(L"%s%s", drive, dir);
+  fileName = name;
   base.Format(L"%s%s%s", drive, dir, name);
   return true;
 }
@@ -68,21 +61,12 @@ BOOL ExtractSolidData(HostApplication* app, const CString& path) {
   return FALSE;
 }
 
-BOOL LoadDXFFile(HostApplication* app, const CString& path) {
-  if (HostLoadsFile(app, path)) return TRUE;
-  ZTKSWUtils::SetLastErrorText(kNotLoaded);
-  return FALSE;
-}
-
 BOOL LoadDXFFiles(HostApplication* app, const CString& path, int& count) {
   count = 0;
-  // Without a host every file would be deleted unloaded.
-  if (!app) {
-    ZTKSWUtils::SetLastErrorText(kNotLoaded);
-    return FALSE;
-  }
-  CString folder, base;
-  if (!SplitForSearch(path, folder, base)) {
+  // Without a host every file would be deleted unloaded: fail as a single load does.
+  if (!app) return LoadDXFFile(app, path);
+  CString folder, fileName, base;
+  if (!SplitForSearch(path, folder, fileName, base)) {
     ZTKSWUtils::SetLastErrorText(kPathTooLong);
     return FALSE;
   }
@@ -95,18 +79,26 @@ BOOL LoadDXFFiles(HostApplication* app, const CString& path, int& count) {
     return FALSE;
   }
   BOOL result = TRUE;
+  bool matched = false;
   do {
+    // The search matches the short names the file system makes up too, so that
+    // "part*.dxf" finds "part.dxfx" as PART~1.DXF: such a file is not the path's.
+    if (!ZTKSWUtils::MatchesDXFPattern(found.cFileName, fileName)) continue;
+    matched = true;
     CString file;
     file.Format(L"%s%s", folder.GetString(), found.cFileName);
-    if (HostLoadsFile(app, file)) {
+    if (LoadDXFFile(app, file)) {
       ++count;
     } else {
-      ZTKSWUtils::SetLastErrorText(kNotLoaded);
       result = FALSE;
     }
     // The files are the caller's to consume, loaded or not.
     _wunlink(file);
   } while (FindNextFileW(search, &found));
   FindClose(search);
+  if (!matched) {
+    ZTKSWUtils::SetLastErrorText(kNo2DData);
+    return FALSE;
+  }
   return result;
 }

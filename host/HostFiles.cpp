@@ -1,6 +1,9 @@
 #include "HostFiles.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "CString.h"
 #include "StandInHost.h"
@@ -28,14 +31,44 @@ bool ReadWholeFile(const std::wstring& path, std::string& content) {
   return ok;
 }
 
+// The x64 VARIANT as the host lays it out: a 16-bit type, three reserved words, then
+// 16 bytes of value (a record's two pointers fill them all). The native build has
+// no VARIANT of its own.
+struct VariantImage {
+  uint16_t vt;
+  uint16_t reserved[3];
+  unsigned char value[16];
+};
+static_assert(sizeof(VariantImage) == 24);
+#ifdef _WIN32
+static_assert(sizeof(VARIANT) == sizeof(VariantImage) && offsetof(VARIANT, lVal) == offsetof(VariantImage, value));
+#endif
+constexpr uint16_t kVariantI4 = 3;
+
+// Writes a VT_I4 VARIANT through value, all 24 bytes of it; the bytes an I4 leaves
+// unused carry what a host copying its own VARIANT may leave there, not zeros, so a
+// write past a narrower slot changes what lies beyond it. True when the slot was
+// empty (all zero) beforehand.
+bool WriteVariant(void* value, int32_t number) {
+  VariantImage image;
+  static constexpr unsigned char kZeros[sizeof image] = {};
+  const bool wasEmpty = std::memcmp(value, kZeros, sizeof image) == 0;
+  std::memset(&image, 0xA5, sizeof image);
+  image.vt = kVariantI4;
+  std::memcpy(image.value, &number, sizeof number);
+  std::memcpy(value, &image, sizeof image);
+  return wasEmpty;
+}
+
 }  // namespace
 
 HostFiles& HostFiles::Of(Face* face) { return static_cast<StandInHost&>(face->owner->Core()).Files(); }
 
-STANDIN_ENTRY HRESULT STDMETHODCALLTYPE HostFiles::AppLoadFile(Face* self, BSTR path, BSTR argument, LONG* loaded) {
+STANDIN_ENTRY HRESULT STDMETHODCALLTYPE HostFiles::AppLoadFile(Face* self, BSTR path, BSTR argument, void* value) {
   CallScope call(self, 58);
-  call.Args(static_cast<const OLECHAR*>(path), static_cast<const OLECHAR*>(argument), OutArg{loaded});
-  if (call.Faulted(loaded)) return call.Result();
+  call.Args(static_cast<const OLECHAR*>(path), static_cast<const OLECHAR*>(argument), OutArg{value});
+  // The value's type is the host's own: a failing call leaves it as it was.
+  if (call.Faulted()) return call.Result();
   HostFiles& files = Of(self);
   FileLoad load;
   load.path = TextOf(path);
@@ -43,8 +76,15 @@ STANDIN_ENTRY HRESULT STDMETHODCALLTYPE HostFiles::AppLoadFile(Face* self, BSTR 
   load.argumentNull = argument == nullptr;
   load.readable = ReadWholeFile(load.path, load.content);
   load.result = load.readable && !files.m_refused.count(load.path) ? S_OK : E_FAIL;
+  const LONG loaded = load.result == S_OK ? 1 : 0;
+  if (value && files.m_loadWritesVariant) {
+    load.valueSlotEmpty = WriteVariant(value, loaded);
+    load.valueBytes = sizeof(VariantImage);
+  } else if (value) {
+    std::memcpy(value, &loaded, sizeof loaded);
+    load.valueBytes = sizeof loaded;
+  }
   files.m_loads.push_back(load);
-  if (loaded) *loaded = load.result == S_OK ? 1 : 0;
   return call.Return(load.result);
 }
 

@@ -9,9 +9,11 @@
 // Method 58 reads the whole file at the moment of the call, the way a host that
 // loads it would, and records what it found; it does not parse it. It returns S_OK
 // for a file that could be read and was not refused, E_FAIL otherwise, and writes
-// 1 or 0 through its out-pointer (when given one). Method 509 records its arguments,
-// writes the error value it was told to through its out-pointer and returns the
-// result it was told to (S_OK and 0 unless set); it writes no file.
+// 1 or 0 through its out-pointer (when given one): a 32-bit LONG, or, once told
+// to, a whole VARIANT (24 bytes on x64), as a host whose value is a VARIANT would.
+// Method 509 records its arguments, writes the error value it was told to through
+// its out-pointer and returns the result it was told to (S_OK and 0 unless set); it
+// writes no file.
 #pragma once
 
 #include <set>
@@ -31,6 +33,8 @@ struct FileLoad {
   bool readable = false;  // the file existed and could be read at the moment of the call
   std::string content;    // what was read
   HRESULT result = E_FAIL;
+  size_t valueBytes = 0;        // written through the out-pointer: 0 when none was given, 4 or 24
+  bool valueSlotEmpty = false;  // a VARIANT write found the 24 bytes all zero beforehand
 };
 
 // One call of document method 509.
@@ -48,6 +52,9 @@ class HostFiles {
   const std::vector<FileLoad>& Loads() const { return m_loads; }
   // Method 58 fails for this path (compared exactly), readable or not.
   void RefuseFile(const std::wstring& path) { m_refused.insert(path); }
+  // From now on method 58 writes a whole VARIANT, a VT_I4 of 1 or 0 whose unused
+  // bytes are not zero, through its out-pointer, in place of a LONG.
+  void SetLoadWritesVariant(bool variant) { m_loadWritesVariant = variant; }
 
   const std::vector<SolidDataExtraction>& Extractions() const { return m_extractions; }
   // What method 509 returns and writes as its error value from now on.
@@ -57,7 +64,7 @@ class HostFiles {
   }
 
   // The entries; the application's and the document's tables point at these.
-  static HRESULT STDMETHODCALLTYPE AppLoadFile(Face* self, BSTR path, BSTR argument, LONG* loaded);
+  static HRESULT STDMETHODCALLTYPE AppLoadFile(Face* self, BSTR path, BSTR argument, void* value);
   static HRESULT STDMETHODCALLTYPE DocExtractSolidData(Face* self, BSTR path, LONG option, SHORT first, SHORT second,
                                                        LONG* error);
 
@@ -66,6 +73,7 @@ class HostFiles {
 
   std::vector<FileLoad> m_loads;
   std::set<std::wstring> m_refused;
+  bool m_loadWritesVariant = false;
   std::vector<SolidDataExtraction> m_extractions;
   HRESULT m_extractionResult = S_OK;
   LONG m_extractionError = 0;

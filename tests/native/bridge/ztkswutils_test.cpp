@@ -5,6 +5,9 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -229,6 +232,138 @@ TEST(UtilitiesLastError, IsTheModulesOwnText) {
   GetSWVersionIndex(host.Application());
   GetSWMainWindow(host.Application());
   EXPECT_EQ(ZTKSWUtils::GetLastErrorText(), L"Unable to find file");
+  ZTKSWUtils::SetLastErrorText(L"");
+}
+
+// The long name alone against "<file name>*.dxf": the file name at the start and
+// ".dxf" at the end, case aside, the "*" standing for no character or more.
+TEST(DXFPattern, TakesTheLongNameAloneAgainstFileNameStarDotDxf) {
+  struct Case {
+    const wchar_t* fileName;
+    const wchar_t* name;
+    bool matches;
+  };
+  const Case cases[] = {
+      {L"part", L"part.dxf", true},
+      {L"part", L"PART1.DXF", true},
+      {L"part", L"part-sheet.dxf", true},
+      {L"part", L"Part.Dxf", true},
+      {L"PART", L"part2.dxf", true},
+      {L"part", L"part.a.dxf", true},  // several dots
+      {L"part", L"part.dxf.dxf", true},
+      {L"part", L"part.dxfx", false},  // found by its short name PART~1.DXF
+      {L"part", L"partly.dxfile", false},  // likewise
+      {L"part", L"part.dxf.bak", false},
+      {L"part", L"part.dx", false},
+      {L"part", L"part.dxf ", false},
+      {L"part", L"other.dxf", false},
+      {L"part", L"par.dxf", false},
+      {L"part", L"apart.dxf", false},
+      {L"part", L"part", false},
+      {L"part", L".dxf", false},
+      {L"part.a", L"part.a.dxf", true},
+      {L"part.a", L"part.ab.dxf", true},
+      {L"part.a", L"part.dxf", false},
+      {L"part.dxf", L"part.dxf", false},  // the file name and ".dxf" may not share characters
+      {L"part.dxf", L"part.dxf.dxf", true},
+      {L"a.dxf", L"a.dxf", false},
+      {L"", L"other.dxf", true},  // a path ending in the separator: every DXF file
+      {L"", L".dxf", true},
+      {L"", L"x.DXF", true},
+      {L"", L"dxf", false},
+      {L"", L"x.dxfx", false},
+      {L"", L"x.dxf.bak", false},
+      {L"", L"", false},
+      {nullptr, L"x.dxf", true},
+      {L"part", nullptr, false},
+      // Wildcards in the file name stay wildcards, as in the search's pattern.
+      {L"*", L"other.dxf", true},
+      {L"*", L"x.dxfx", false},
+      {L"**", L".dxf", true},
+      {L"p?rt", L"PART1.dxf", true},
+      {L"p?rt", L"prt.dxf", false},
+      {L"part?", L"part.dxf", false},  // one character, not none
+      {L"part?", L"part1.dxf", true},
+      {L"a*b", L"a-b-b.dxf", true},
+      {L"a*b", L"a.dxf", false},
+      {L"a*b", L"ab.dxfb.dxf", true},
+      {L"a*.dxf", L"a.dxf", false},
+      {L"a*.dxf", L"a.dxf.dxf", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CString(c.fileName).ToUtf8() + " / " + CString(c.name).ToUtf8());
+    EXPECT_EQ(ZTKSWUtils::MatchesDXFPattern(c.name, c.fileName), c.matches);
+  }
+  // Many stars against a long name: the match ends without trying every way of
+  // sharing the name out among them.
+  const std::wstring stars = L"a" + std::wstring(255, L'*') + L"b";
+  EXPECT_FALSE(ZTKSWUtils::MatchesDXFPattern((std::wstring(255, L'a') + L".dxf").c_str(), stars.c_str()));
+  EXPECT_TRUE(ZTKSWUtils::MatchesDXFPattern((std::wstring(250, L'a') + L"b.dxf").c_str(), stars.c_str()));
+}
+
+// A host whose out-value of method 58 is a whole VARIANT, 24 bytes on x64: the load
+// gives it a slot of that size or more, zeroed, and the call's outcome alone counts.
+class DXFFileLoad : public standin::StandInHostTest {
+ protected:
+  DXFFileLoad() {
+    m_folder = std::filesystem::temp_directory_path() / ("plymora-dxf-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directory(m_folder);
+    host.Files().SetLoadWritesVariant(true);
+  }
+  ~DXFFileLoad() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_folder, ignored);
+  }
+  std::wstring Make(const std::string& name) const {
+    std::ofstream(m_folder / name, std::ios::binary) << "0\nEOF\n";
+    return (m_folder / name).wstring();
+  }
+
+ private:
+  std::filesystem::path m_folder;
+};
+
+TEST_F(DXFFileLoad, AHostWritingAWholeVariantLeavesTheLoadIntact) {
+  const std::wstring part = Make("part.dxf");
+  const std::wstring refused = Make("refused.dxf");
+  host.Files().RefuseFile(refused);
+  struct Case {
+    std::wstring path;
+    BOOL result;
+  };
+  const Case cases[] = {{part, TRUE}, {refused, FALSE}, {part + L".missing", FALSE}, {part, TRUE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CString(c.path.c_str()).ToUtf8());
+    ZTKSWUtils::SetLastErrorText(L"earlier");
+    host.Log().Clear();
+    EXPECT_EQ(LoadDXFFile(host.Application(), c.path.c_str()), c.result);
+    EXPECT_EQ(ZTKSWUtils::GetLastErrorText(), c.result ? L"earlier" : L"Unable to load DXF file\n");
+    const Lines args = host.Log().Args("HostApplication", 58);
+    ASSERT_EQ(args.size(), 1u);
+    EXPECT_EQ(args[0].substr(args[0].size() - 6), "\",\"\",&") << "the path, an empty text, then the out-value";
+    const standin::FileLoad& load = host.Files().Loads().back();
+    EXPECT_EQ(load.path, c.path);
+    EXPECT_EQ(load.valueBytes, 24u) << "the host wrote a whole VARIANT";
+    EXPECT_TRUE(load.valueSlotEmpty) << "into a zeroed slot";
+  }
+  EXPECT_EQ(host.Files().Loads().size(), 4u);
+  EXPECT_TRUE(host.ReferenceProblems().empty());
+  ZTKSWUtils::SetLastErrorText(L"");
+}
+
+TEST_F(DXFFileLoad, WithoutAHostOrWithAFailingCallNothingIsLoaded) {
+  const std::wstring part = Make("part.dxf");
+  ZTKSWUtils::SetLastErrorText(L"earlier");
+  EXPECT_EQ(LoadDXFFile(nullptr, part.c_str()), FALSE);
+  EXPECT_EQ(ZTKSWUtils::GetLastErrorText(), L"Unable to load DXF file\n");
+  for (const Fault& fault : {Fault::Fail(E_FAIL), Fault::Fail(S_FALSE), Fault::After(S_FALSE)}) {
+    host.ClearFaults();
+    host.InjectFault("HostApplication", 58, fault);
+    ZTKSWUtils::SetLastErrorText(L"earlier");
+    EXPECT_EQ(LoadDXFFile(host.Application(), part.c_str()), FALSE);
+    EXPECT_EQ(ZTKSWUtils::GetLastErrorText(), L"Unable to load DXF file\n");
+  }
+  EXPECT_EQ(host.Log().Count("HostApplication", 58), 3u);
   ZTKSWUtils::SetLastErrorText(L"");
 }
 

@@ -3,6 +3,8 @@
 // literal table positions, as a client's do.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -72,6 +74,7 @@ TEST_F(HostFileSide, LoadReadsTheFileWhenAsked) {
     EXPECT_EQ(load.content, c.content);
     EXPECT_EQ(load.result, c.result);
     EXPECT_FALSE(load.argumentNull);
+    EXPECT_EQ(load.valueBytes, 4u);
   }
   // No texts and no out-pointer: recorded, refused, nothing written.
   EXPECT_EQ(At<58>(host.Application(), BSTR{}, BSTR{}, static_cast<LONG*>(nullptr)), E_FAIL);
@@ -79,6 +82,49 @@ TEST_F(HostFileSide, LoadReadsTheFileWhenAsked) {
   EXPECT_TRUE(host.Files().Loads().back().argumentNull);
   EXPECT_EQ(host.Log().Lines().back(), "HostApplication.58(null,null,null)");
   EXPECT_EQ(host.Files().Loads().size(), 5u);
+  EXPECT_EQ(host.Files().Loads().back().valueBytes, 0u);
+}
+
+// Told to, 58 writes a VT_I4 VARIANT of 1 or 0, all 24 bytes of it and nothing
+// beyond, its unused bytes not zero; it notes whether the slot was empty before.
+TEST_F(HostFileSide, LoadCanWriteAWholeVariant) {
+  const std::wstring part = Make("part.dxf", "0\nEOF\n");
+  const std::wstring refused = Make("refused.dxf", "x");
+  host.Files().RefuseFile(refused);
+  host.Files().SetLoadWritesVariant(true);
+  struct Case {
+    std::wstring path;
+    unsigned char before;  // every byte of the slot
+    HRESULT result;
+  };
+  const Case cases[] = {{part, 0, S_OK}, {refused, 0, E_FAIL}, {part, 0x11, S_OK}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CString(c.path.c_str()).ToUtf8());
+    unsigned char slot[32];
+    std::memset(slot, c.before, sizeof slot);
+    BstrHolder path(c.path.c_str());
+    BstrHolder argument(L"");
+    EXPECT_EQ(At<58>(host.Application(), path.Get(), argument.Get(), static_cast<void*>(slot)), c.result);
+    uint16_t type = 0;
+    int32_t value = -1;
+    std::memcpy(&type, slot, sizeof type);
+    std::memcpy(&value, slot + 8, sizeof value);
+    EXPECT_EQ(type, 3) << "VT_I4";
+    EXPECT_EQ(value, c.result == S_OK ? 1 : 0);
+    for (size_t i = 2; i < 8; ++i) EXPECT_NE(slot[i], 0) << "reserved byte " << i;
+    for (size_t i = 12; i < 24; ++i) EXPECT_NE(slot[i], 0) << "unused value byte " << i;
+    for (size_t i = 24; i < sizeof slot; ++i) EXPECT_EQ(slot[i], c.before) << "byte " << i << " lies beyond it";
+    const standin::FileLoad& load = host.Files().Loads().back();
+    EXPECT_EQ(load.valueBytes, 24u);
+    EXPECT_EQ(load.valueSlotEmpty, c.before == 0);
+  }
+  // A failing call writes nothing.
+  host.InjectFault("HostApplication", 58, standin::Fault::Fail(E_FAIL));
+  unsigned char slot[24] = {};
+  BstrHolder path(part.c_str());
+  EXPECT_EQ(At<58>(host.Application(), path.Get(), BSTR{}, static_cast<void*>(slot)), E_FAIL);
+  for (unsigned char byte : slot) EXPECT_EQ(byte, 0);
+  EXPECT_EQ(host.Files().Loads().size(), 3u);
 }
 
 TEST_F(HostFileSide, ExtractionAnswersAsToldAndRecordsItsArguments) {

@@ -114,15 +114,19 @@ class FileUtilities : public standin::StandInHostTest {
   TempFolder folder;
 };
 
+// part.dxfx and partly.dxfile do not match part*.dxf, but the platform's search
+// finds them by the short names it makes up (Wine: PART~XYZ.DXF): they stay.
 TEST_F(FileUtilities, LoadDXFFilesLoadsAndDeletesTheFilesOfThePath) {
-  folder.Make({L"part.dxf", L"part1.dxf", L"part-sheet.dxf", L"other.dxf", L"part.txt"});
+  folder.Make(
+      {L"part.dxf", L"part1.dxf", L"part-sheet.dxf", L"other.dxf", L"part.txt", L"part.dxfx", L"partly.dxfile"});
   int count = -5;
   EXPECT_EQ(LoadDXFFiles(host.Application(), (folder.Path() + L"part.sldprt").c_str(), count), TRUE);
   EXPECT_EQ(count, 3);
   EXPECT_EQ(LoadedNames(), (Names{L"part-sheet.dxf", L"part.dxf", L"part1.dxf"}));
   ExpectEveryLoadReadItsFile();
   for (const standin::FileLoad& load : host.Files().Loads()) EXPECT_EQ(load.result, S_OK);
-  EXPECT_EQ(folder.Files(), (Names{L"other.dxf", L"part.txt"})) << "the loaded files are gone, the others untouched";
+  EXPECT_EQ(folder.Files(), (Names{L"other.dxf", L"part.dxfx", L"part.txt", L"partly.dxfile"}))
+      << "the loaded files are gone, the others untouched";
   const Lines calls = host.Log().Lines(true);
   EXPECT_EQ(calls.size(), 3u) << "nothing but the three loads";
   for (const std::string& call : calls) EXPECT_EQ(call.rfind("HostApplication.58(", 0), 0u) << call;
@@ -130,19 +134,29 @@ TEST_F(FileUtilities, LoadDXFFilesLoadsAndDeletesTheFilesOfThePath) {
 }
 
 TEST_F(FileUtilities, OnlyTheFolderAndTheFileNameMakeThePattern) {
-  const Names all = {L"part.dxf", L"part1.dxf", L"part-sheet.dxf", L"other.dxf", L"Part2.DXF", L"part.txt"};
+  // \u00d6lwanne.dxf: the search and the match fold more than ASCII letters alike.
+  const Names all = {L"part.dxf",  L"part1.dxf",    L"part-sheet.dxf", L"other.dxf",     L"Part2.DXF",
+                     L"part.txt",  L"part.dxfx",    L"partly.dxfile",  L"part.dxf.bak",  L"part.a.dxf",
+                     L"x.dxfabc",  L"\u00d6lwanne.dxf"};
   struct Case {
     const wchar_t* given;  // after the folder
     Names loaded;
   };
   const Case cases[] = {
-      {L"", {L"Part2.DXF", L"other.dxf", L"part-sheet.dxf", L"part.dxf", L"part1.dxf"}},  // the folder itself
-      {L"part.sldprt", {L"Part2.DXF", L"part-sheet.dxf", L"part.dxf", L"part1.dxf"}},
-      {L"part.dxf", {L"Part2.DXF", L"part-sheet.dxf", L"part.dxf", L"part1.dxf"}},
-      {L"part", {L"Part2.DXF", L"part-sheet.dxf", L"part.dxf", L"part1.dxf"}},
-      {L"part.a.b", {}},  // the file name is "part.a": nothing begins with it
+      {L"",  // the folder itself
+       {L"Part2.DXF", L"other.dxf", L"part-sheet.dxf", L"part.a.dxf", L"part.dxf", L"part1.dxf", L"\u00d6lwanne.dxf"}},
+      {L"part.sldprt", {L"Part2.DXF", L"part-sheet.dxf", L"part.a.dxf", L"part.dxf", L"part1.dxf"}},
+      {L"part.dxf", {L"Part2.DXF", L"part-sheet.dxf", L"part.a.dxf", L"part.dxf", L"part1.dxf"}},
+      {L"part", {L"Part2.DXF", L"part-sheet.dxf", L"part.a.dxf", L"part.dxf", L"part1.dxf"}},
+      {L"part.a.b", {L"part.a.dxf"}},  // the file name is "part.a"
+      {L"part.dxf.x", {}},             // "part.dxf": part.dxf itself is too short for it
       {L"part1.x", {L"part1.dxf"}},
       {L"oth.sldasm", {L"other.dxf"}},
+      {L"\u00f6LWANNE.sldprt", {L"\u00d6lwanne.dxf"}},
+      {L"*.sldprt",  // a wildcard in the file name stays one
+       {L"Part2.DXF", L"other.dxf", L"part-sheet.dxf", L"part.a.dxf", L"part.dxf", L"part1.dxf", L"\u00d6lwanne.dxf"}},
+      {L"p?rt1.x", {L"part1.dxf"}},
+      {L"x", {}},  // x.dxfabc only by its short name
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(CString(c.given).ToUtf8());
@@ -193,17 +207,19 @@ TEST_F(FileUtilities, AFileTheHostRefusesIsCountedOutAndDeletedAllTheSame) {
   EXPECT_EQ(folder.Files(), (Names{L"other.dxf"}));
 }
 
+// Nothing found, a folder that is not there, and files that the search finds only
+// by their short names (sht.dxfx as SHT~1.DXF, or SHT~~XYZ.DXF under Wine): all alike.
 TEST_F(FileUtilities, NoMatchingFileLoadsAndDeletesNothing) {
-  folder.Make({L"other.dxf", L"part.txt", L"part.dx"});
+  folder.Make({L"other.dxf", L"part.txt", L"part.dx", L"sht.dxfx", L"sht.dxf.dxfx"});
   const std::wstring missing = folder.Path() + L"no such folder\\part.sldprt";
-  for (const std::wstring& path : {folder.Path() + L"part.sldprt", missing}) {
+  for (const std::wstring& path : {folder.Path() + L"part.sldprt", missing, folder.Path() + L"sht.sldprt"}) {
     SCOPED_TRACE(CString(path.c_str()).ToUtf8());
     ZTKSWUtils::SetLastErrorText(kEarlier);
     int count = 7;
     EXPECT_EQ(LoadDXFFiles(host.Application(), path.c_str(), count), FALSE);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(ZTKSWUtils::GetLastErrorText(), kNo2DData);
-    EXPECT_EQ(folder.Files(), (Names{L"other.dxf", L"part.dx", L"part.txt"}));
+    EXPECT_EQ(folder.Files(), (Names{L"other.dxf", L"part.dx", L"part.txt", L"sht.dxf.dxfx", L"sht.dxfx"}));
     EXPECT_TRUE(host.Log().Lines(true).empty()) << "no host call";
   }
 }
@@ -258,6 +274,37 @@ TEST_F(FileUtilities, LoadDXFFileHandsOneFileToTheHost) {
   host.InjectFault("HostApplication", 58, Fault::Fail(S_FALSE));
   EXPECT_EQ(LoadDXFFile(host.Application(), (folder.Path() + L"part.dxf").c_str()), FALSE);
   EXPECT_EQ(ZTKSWUtils::GetLastErrorText(), kNotLoaded);
+}
+
+// A host whose out-value of method 58 is a whole VARIANT (24 bytes): every load,
+// one by path or several of a path, gives it a zeroed slot that holds it, and the
+// loads, the count, the texts and the files come out as with any other host.
+TEST_F(FileUtilities, AHostWritingAWholeVariantLeavesTheLoadsIntact) {
+  host.Files().SetLoadWritesVariant(true);
+  folder.Make({L"part.dxf", L"part1.dxf", L"part-sheet.dxf", L"part2.dxf", L"other.dxf"});
+  host.Files().RefuseFile(folder.Path() + L"part2.dxf");
+  EXPECT_EQ(LoadDXFFile(host.Application(), (folder.Path() + L"other.dxf").c_str()), TRUE);
+  EXPECT_EQ(ZTKSWUtils::GetLastErrorText(), kEarlier);
+  EXPECT_EQ(LoadDXFFile(host.Application(), (folder.Path() + L"part2.dxf").c_str()), FALSE);
+  EXPECT_EQ(ZTKSWUtils::GetLastErrorText(), kNotLoaded);
+
+  ZTKSWUtils::SetLastErrorText(kEarlier);
+  int count = -1;
+  EXPECT_EQ(LoadDXFFiles(host.Application(), (folder.Path() + L"part.sldprt").c_str(), count), FALSE);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(ZTKSWUtils::GetLastErrorText(), kNotLoaded);
+  EXPECT_EQ(folder.Files(), (Names{L"other.dxf"}));
+  EXPECT_EQ(LoadedNames(),
+            (Names{L"other.dxf", L"part-sheet.dxf", L"part.dxf", L"part1.dxf", L"part2.dxf", L"part2.dxf"}));
+  ExpectEveryLoadReadItsFile();
+  for (const standin::FileLoad& load : host.Files().Loads()) {
+    SCOPED_TRACE(CString(load.path.c_str()).ToUtf8());
+    EXPECT_EQ(load.result, load.path == folder.Path() + L"part2.dxf" ? E_FAIL : S_OK);
+    EXPECT_EQ(load.valueBytes, 24u) << "the host wrote a whole VARIANT";
+    EXPECT_TRUE(load.valueSlotEmpty) << "into a zeroed slot";
+  }
+  EXPECT_EQ(host.Log().Count("HostApplication", 58), 6u);
+  EXPECT_TRUE(host.ReferenceProblems().empty());
 }
 
 // Drive at most 2 characters, folder, file name and extension at most 255 each: a
