@@ -40,9 +40,13 @@ void WriteUnreadValue(void* out, UnreadValue kind) {
 #ifdef _WIN32
   static_assert(sizeof(VARIANT) == kVariantBytes, "a VARIANT is 24 bytes on x64");
 #endif
-  // vt (VT_I4 = 3, little-endian), three reserved words, then the value.
-  unsigned char variant[kVariantBytes] = {3};
-  std::memcpy(out, variant, sizeof variant);
+  // vt (VT_I4 = 3, little-endian), three reserved words, then the value. Written
+  // byte by byte, so that AddressSanitizer checks every byte against a slot too
+  // small for it: a block copy is checked at its two ends only, which may both
+  // lie in the client's stack variables when the middle does not.
+  const unsigned char variant[kVariantBytes] = {3};
+  auto* bytes = static_cast<volatile unsigned char*>(out);
+  for (size_t i = 0; i < kVariantBytes; ++i) bytes[i] = variant[i];
 }
 
 TransformValues Placement(const std::array<double, 9>& r, const std::array<double, 3>& t) {

@@ -3,9 +3,11 @@
 // colours and names, the failures and their texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -260,6 +262,78 @@ INSTANTIATE_TEST_SUITE_P(BackTo, FaceChainsThatComeBack, ::testing::Values(size_
                          [](const ::testing::TestParamInfo<size_t>& i) {
                            return "Face" + std::to_string(i.param);
                          });
+
+// A host that makes an object for each face it hands out and lets it go at its
+// last release, so that the next face may come at the address of one released
+// before: a face met again at such an address is a new face, not a step back.
+struct RecyclingFaces : standin::Object {
+  struct Slot : standin::Object {
+    Slot(standin::HostCore& core, RecyclingFaces& b) : Object(core), body(&b), face(*this, Table()) {}
+    RecyclingFaces* body;
+    size_t index = 0;
+    standin::Face face;
+  };
+  static const standin::MethodTable& Table() {
+    static const standin::RoleInfo role{"RecycledFace", {0x5354414E, 0x0098, 0x4D48, {0x8F, 0, 0, 0, 0, 0, 0, 0x98}}};
+    static const standin::MethodTable table =
+        standin::MethodTable::For<HostFace>(role).Set(18, &Next).Set(46, &Corners).Set(48, &Count);
+    return table;
+  }
+  static const standin::MethodTable& BodyTable() {
+    static const standin::MethodTable table = standin::MethodTable::For<HostBody>(standin::kRoleBody).Set(8, &First);
+    return table;
+  }
+  // Face k in the first slot no client holds.
+  HostFace* Give(size_t k) {
+    if (k >= faces) return nullptr;
+    for (auto& slot : slots)
+      if (slot->face.clientRefs == 0) {
+        slot->index = k;
+        return slot->face.Give<HostFace>();
+      }
+    slots.push_back(std::make_unique<Slot>(Core(), *this));
+    slots.back()->index = k;
+    return slots.back()->face.Give<HostFace>();
+  }
+  static HRESULT STDMETHODCALLTYPE First(standin::Face* self, HostFace** face) {
+    standin::CallScope call(self, 8);
+    *face = self->OwnerAs<RecyclingFaces>()->Give(0);
+    return call.Return(S_OK);
+  }
+  static HRESULT STDMETHODCALLTYPE Next(standin::Face* self, HostFace** next) {
+    standin::CallScope call(self, 18);
+    const Slot& slot = *self->OwnerAs<Slot>();
+    *next = slot.body->Give(slot.index + 1);
+    return call.Return(S_OK);
+  }
+  static HRESULT STDMETHODCALLTYPE Count(standin::Face* self, LONG* count) {
+    standin::CallScope call(self, 48);
+    *count = 1;
+    return call.Return(S_OK);
+  }
+  // One triangle per face, at the height of its index.
+  static HRESULT STDMETHODCALLTYPE Corners(standin::Face* self, LONG, float* corners) {
+    standin::CallScope call(self, 46);
+    const float z = static_cast<float>(self->OwnerAs<Slot>()->index);
+    const float t[9] = {0, 0, z, 1, 0, z, 0, 1, z};
+    std::copy(t, t + 9, corners);
+    return call.Return(S_OK);
+  }
+  RecyclingFaces(standin::HostCore& core, size_t n) : Object(core), faces(n), face(*this, BodyTable()) {}
+  size_t faces;
+  std::vector<std::unique_ptr<Slot>> slots;
+  standin::Face face;
+};
+
+TEST_F(HostMeshes, AFaceAtTheAddressOfOneReleasedIsANewFace) {
+  standin::HostCore core;
+  RecyclingFaces body(core, 5);
+  ON_Mesh mesh;
+  ASSERT_EQ(GetMeshFromBody(body.face.As<HostBody>(), mesh), 1);
+  EXPECT_EQ(mesh.FaceCount(), 5);
+  EXPECT_EQ(core.CallCount("RecycledFace", 46), 5u);
+  EXPECT_TRUE(core.ReferenceProblems().empty());
+}
 
 // Null bodies answered with S_OK are passed over one by one, but a run of 256 ends
 // the enumeration as its end would, so one that gives them for ever still ends.
