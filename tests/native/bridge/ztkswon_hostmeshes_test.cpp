@@ -834,18 +834,20 @@ TEST_F(HostMeshes, ChainWalkInOrderAndKeepingNothing) {
 
 // A chain whose next link is one already passed before the current one ends
 // there; the new reference to that link is released (the fixture checks). Should
-// the walk not end, the host's 100th answer (a null link) ends it.
+// the walk not end, the host's 100th answer of the walk (a null link) ends it.
 TEST_F(HostMeshes, ChainsThatComeBackEndTheWalk) {
   standin::ChainObject& start = host.AddChainObject();
   standin::ChainObject* links[3] = {&host.AddChainObject(), &host.AddChainObject(), &host.AddChainObject()};
   start.first = links[0];
   links[0]->next = links[1];
   links[1]->next = links[2];
-  host.InjectFault("HostChainObject", 8, Fault::NullOut(S_OK, 100));
   for (standin::ChainObject* back : {links[0], links[1]}) {
     SCOPED_TRACE(back->Id());
     links[2]->next = back;
     host.Log().Clear();
+    host.ClearFaults();
+    host.InjectFault("HostChainObject", 8,
+                     Fault::NullOut(S_OK, static_cast<int>(host.CallCount("HostChainObject", 8)) + 100));
     ASSERT_EQ(VisitHostObjectChain(start.Interface()), 1);
     Lines walked;
     for (const auto& r : host.Log().Of("HostChainObject", 92)) walked.push_back(std::to_string(r.object));

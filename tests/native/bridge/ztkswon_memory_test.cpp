@@ -460,11 +460,11 @@ TEST(OutOfMemory, EveryFailedAllocationFailsAMeshReadWhole) {
           }
           ++failures;
           EXPECT_EQ(run.result, 0) << n;
-          EXPECT_EQ(ZTKSWON::GetLastErrorText(), L"Not enough memory to read the meshes") << n;
+          EXPECT_EQ(ZTKSWON::GetLastErrorText().ToUtf8(), "Not enough memory to read the meshes") << n;
           EXPECT_EQ(meshes.Count(), kept) << "meshes left behind by a failed read, allocation " << n;
           if (withNames && kept) {
             EXPECT_EQ(names.GetSize(), 1) << n;
-            EXPECT_EQ(names[0], L"before") << n;
+            EXPECT_EQ(names[0].ToUtf8(), "before") << n;
           }
         }
         EXPECT_GT(failures, 0);
