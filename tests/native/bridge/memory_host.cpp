@@ -223,6 +223,41 @@ struct Entries {
     return none;
   }
 
+  // The chain's objects, which answer every chain position.
+  static Chain& ChainOf(Node* self) { return *static_cast<Chain*>(self->owner); }
+  static HRESULT STDMETHODCALLTYPE First(Node* self, IDispatch** out) {
+    *out = Give<IDispatch>(ChainOf(self).m_links.front());
+    return S_OK;
+  }
+  static HRESULT STDMETHODCALLTYPE Second(Node* self, IDispatch** out) {
+    *out = Give<IDispatch>(ChainOf(self).m_second);
+    return S_OK;
+  }
+  static HRESULT STDMETHODCALLTYPE Third(Node* self, IDispatch** out) {
+    *out = Give<IDispatch>(ChainOf(self).m_third);
+    return S_OK;
+  }
+  static HRESULT STDMETHODCALLTYPE CountOne(Node*, LONG* count) {
+    *count = 1;
+    return S_OK;
+  }
+  static HRESULT STDMETHODCALLTYPE Mark(Node* self, void*) {
+    ++ChainOf(self).m_marks;
+    return S_OK;
+  }
+  static HRESULT STDMETHODCALLTYPE NextLink(Node* self, IDispatch** slot) {
+    std::vector<Node>& links = ChainOf(self).m_links;
+    *slot = self->next + 1 < links.size() ? Give<IDispatch>(links[self->next + 1]) : nullptr;
+    return S_OK;
+  }
+  static const Table& ChainTable() {
+    static const Table t = Table(typeid(IDispatch))
+                               .Set(0, &NoInterface).Set(1, &AddRef).Set(2, &Release)
+                               .Set(8, &NextLink).Set(9, &Mark).Set(10, &Third).Set(21, &First)
+                               .Set(25, &CountOne).Set(92, &Second);
+    return t;
+  }
+
   static const Table& PartDocTable() {
     static const Table t = Table(typeid(HostDocument))
                                .Set(0, &PartRoles).Set(1, &AddRef).Set(2, &Release)
@@ -308,5 +343,14 @@ HostAssemblyDocument* Assembly::Interface() { return reinterpret_cast<HostAssemb
 HostComponent* Assembly::Root() { return reinterpret_cast<HostComponent*>(&m_components[0].face); }
 HostComponent* Assembly::B() { return reinterpret_cast<HostComponent*>(&m_components[2].face); }
 int64_t Assembly::References() const { return m_refs; }
+
+Chain::Chain(int links) {
+  const Node node{Entries::ChainTable().Entries(), this, &m_refs};
+  m_links.assign(static_cast<size_t>(links < 1 ? 1 : links), node);
+  for (size_t i = 0; i < m_links.size(); ++i) m_links[i].next = i;
+  m_start = m_second = m_third = node;
+}
+
+IDispatch* Chain::Interface() { return reinterpret_cast<IDispatch*>(&m_start); }
 
 }  // namespace memoryhost

@@ -120,4 +120,25 @@ class Assembly {
   int64_t m_refs = 0;
 };
 
+// A chain for the chain walk: method 21 of Interface() gives the first of `links`
+// links, each link's method 8 the next (null after the last) and its method 92 an
+// object whose method 10 gives one whose method 25 counts 1, so every link is
+// marked (method 9).
+class Chain {
+ public:
+  explicit Chain(int links);
+  Chain(const Chain&) = delete;
+  Chain& operator=(const Chain&) = delete;
+  IDispatch* Interface();
+  int Marks() const { return m_marks; }
+  int64_t References() const { return m_refs; }
+
+ private:
+  friend struct Entries;
+  std::vector<Node> m_links;  // Node::next: the link's place
+  Node m_start, m_second, m_third;
+  int m_marks = 0;
+  int64_t m_refs = 0;
+};
+
 }  // namespace memoryhost

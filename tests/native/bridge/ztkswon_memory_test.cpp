@@ -471,4 +471,31 @@ TEST(OutOfMemory, EveryFailedAllocationFailsAMeshReadWhole) {
       }
 }
 
+// The chain walk keeps a set of the links it passed: whichever allocation fails,
+// the walk ends with its text (still 1), nothing thrown and every reference
+// released; a walk the failure did not reach marks every link.
+TEST(OutOfMemory, EveryFailedAllocationEndsTheChainWalkCleanly) {
+  memoryhost::Chain chain(40);
+  for (bool forGood : {false, true}) {
+    SCOPED_TRACE(forGood ? "every allocation from the Nth on fails" : "the Nth allocation fails");
+    int failures = 0;
+    for (long n = 1;; ++n) {
+      ASSERT_LT(n, 1000) << "the walk never got through";
+      ZTKSWON::SetLastErrorText(L"");
+      const int marks = chain.Marks();
+      const ArmedRun run = RunArmed(n, forGood, [&] { return VisitHostObjectChain(chain.Interface()); });
+      ASSERT_FALSE(run.thrown) << "an exception left the walk, allocation " << n;
+      EXPECT_EQ(chain.References(), 0) << n;
+      EXPECT_EQ(run.result, 1) << n;
+      if (!run.reached) {
+        EXPECT_EQ(chain.Marks() - marks, 40);
+        break;
+      }
+      ++failures;
+      EXPECT_EQ(ZTKSWON::GetLastErrorText().ToUtf8(), "Not enough memory to read the meshes") << n;
+    }
+    EXPECT_GT(failures, 0);
+  }
+}
+
 }  // namespace
