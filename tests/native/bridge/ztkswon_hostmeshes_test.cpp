@@ -776,23 +776,27 @@ TEST_F(Assemblies, AHostThatWritesAWholeVariantForTheUnreadValues) {
   EXPECT_EQ(host.Log().Count("HostAssemblyDocument", 62), 1u);
   EXPECT_EQ(Names(names), (std::vector<std::string>{"A", "B-Body1", "B-Body2", "C"}));
 
+  // Two links, both marked: the walk goes on from the first to the second.
   standin::ChainObject& start = host.AddChainObject();
-  standin::ChainObject& one = host.AddChainObject();
-  standin::ChainObject& two = host.AddChainObject();
+  standin::ChainObject* links[2] = {&host.AddChainObject(), &host.AddChainObject()};
   standin::ChainObject& side = host.AddChainObject();
-  standin::ChainObject& counted = host.AddChainObject();
-  counted.count = 1;
-  start.first = &one;
-  one.second = two.second = &side;
-  side.third = &counted;
-  one.next = &two;
-  one.markWrites = two.markWrites = standin::UnreadValue::Variant;
+  side.third = &host.AddChainObject();
+  side.third->count = 1;
+  start.first = links[0];
+  links[0]->next = links[1];
+  Lines twice;
+  for (standin::ChainObject* link : links) {
+    link->second = &side;
+    link->markWrites = standin::UnreadValue::Variant;
+    twice.push_back(std::to_string(link->Id()));
+  }
+  const Lines once = twice;
+  twice.insert(twice.end(), once.begin(), once.end());
   ASSERT_EQ(VisitHostObjectChain(start.Interface()), 1);
-  Lines calls;
-  for (const auto& r : host.Log().Of("HostChainObject", 9)) calls.push_back(std::to_string(r.object));
-  for (const auto& r : host.Log().Of("HostChainObject", 8)) calls.push_back(std::to_string(r.object));
-  EXPECT_EQ(calls, (Lines{std::to_string(one.Id()), std::to_string(two.Id()), std::to_string(one.Id()),
-                          std::to_string(two.Id())}));
+  Lines calls;  // the marks (9), then the steps (8)
+  for (int method : {9, 8})
+    for (const auto& r : host.Log().Of("HostChainObject", method)) calls.push_back(std::to_string(r.object));
+  EXPECT_EQ(calls, twice);
 }
 
 // --- VisitHostObjectChain -----------------------------------------------------------------------
