@@ -206,6 +206,16 @@ BOOL CreateSlabFromSurface(HostBody* body, const ON_NurbsSurface* surface, doubl
 // meshes of one assembly share one unit). Each mesh's vertices at identical
 // locations are merged; it has no normals and no texture coordinates. Appended
 // meshes and names are copies; the host objects passed in stay the caller's.
+//
+// Memory running out fails a read as a whole, whichever body or component it
+// struck: the function stores "Not enough memory to read the meshes" and gives 0,
+// never a success with meshes missing; what it had appended goes again, so meshes
+// and names are as they were at the call (emptied, for the functions that empty
+// them first). A walk that a misbehaving host could make endless ends: a face or a
+// chain link that leads back to one already passed ends its walk (each is held
+// until the walk ends, so that no other object can take its address meanwhile),
+// and a body enumerator's null bodies (answered with S_OK) are passed over one by
+// one, but 256 of them in a row end that enumeration as its end would.
 
 // Appends the triangle a, b, c to `mesh`. Refused (0, mesh unchanged) when two
 // corners lie at one location as floats, which the triangle's topology test
@@ -215,7 +225,8 @@ BOOL AppendTriangle(ON_Mesh& mesh, const ON_3dPoint& a, const ON_3dPoint& b, con
 // Replaces `mesh` with the tessellation of the body, face by face, triangle by
 // triangle (refused triangles and faces whose triangles cannot be had are left
 // out). 0, mesh unchanged, when the body gives no first face ("Unable to get first
-// face of body") or nothing valid is left ("[ZTKSWON::GetMeshFromBody] Invalid mesh").
+// face of body"), nothing valid is left ("[ZTKSWON::GetMeshFromBody] Invalid mesh")
+// or memory runs out.
 BOOL GetMeshFromBody(HostBody* body, ON_Mesh& mesh);
 
 // Appends one mesh per body of the part, bodies of type 0 first, then type 1
@@ -223,7 +234,8 @@ BOOL GetMeshFromBody(HostBody* body, ON_Mesh& mesh);
 // the single entry of its colour array (white with alpha 0 when the part has no
 // material values) and, when `names` is given, the name "<title>-<body name>": the
 // document title up to its last "." ("Part" when the part has no document role).
-// 1 when at least one mesh was appended, else "Unable to get part bodies".
+// 1 when at least one mesh was appended, else "Unable to get part bodies". A body
+// whose mesh cannot be made is passed over (its text stays), unless memory ran out.
 BOOL GetPartMeshes(HostPartDocument* part, ON_ClassArray<ON_Mesh>& meshes, CStringArray* names, VARIANT_BOOL flag);
 
 // The same for the bodies of one assembly component, without colour, named
@@ -236,17 +248,22 @@ BOOL GetComponentMeshes(HostComponent* component, ON_ClassArray<ON_Mesh>& meshes
 // assembly, so parents' placements are not composed) and coloured by its material
 // values or else its document's; a component with one mesh names it by its own
 // name, one with several as GetComponentMeshes does. A child that is one of its own
-// ancestors is not walked again. Returns the component's child count.
+// ancestors is not walked again. Each component's bodies' names are asked for even
+// when `names` is null. Returns the component's child count, or 0 when memory
+// runs out (a child array that cannot be had included), the outputs then as they
+// were at the call.
 int GetAssemblyMeshes(HostComponent* component, ON_ClassArray<ON_Mesh>& meshes, CStringArray* names);
 
 // Empties the outputs, then collects the meshes of the assembly's component tree
-// (`doc` and `assembly` are two roles of one document). Always 1.
+// (`doc` and `assembly` are two roles of one document). 1, also when there is no
+// component tree; 0 only when memory runs out, with the outputs empty.
 BOOL GetAssemblyDocMeshes(HostDocument* doc, HostAssemblyDocument* assembly, ON_ClassArray<ON_Mesh>& meshes,
                           CStringArray* names);
 
 // Empties the outputs, then collects the meshes of a part (GetPartMeshes, flag
 // true) or an assembly. 0 when none was collected: "Unable to extract meshes from
-// document".
+// document"; or when memory runs out, whose text then stands. Both leave the
+// outputs empty.
 BOOL GetDocumentMeshes(HostDocument* doc, ON_ClassArray<ON_Mesh>& meshes, CStringArray* names);
 
 // GetDocumentMeshes on the active document; 0 without one ("Unable to retrieve
@@ -255,8 +272,10 @@ BOOL GetActiveDocumentMeshes(HostApplication* app, ON_ClassArray<ON_Mesh>& meshe
 
 // Walks the chain of host objects that starts at the object's position 21 (see
 // HostContract.h), keeping nothing. A link that gives no second or third object is
-// passed over; the walk stops when the next link is null or the current one
-// again. Always 1.
+// passed over; the walk stops when the next link is null, the current one again
+// (taken as the slot left as it was, so nothing more is released), or a link
+// passed before it (whose new reference is released). Memory running out ends
+// the walk with its text stored. Always 1.
 BOOL VisitHostObjectChain(IDispatch* object);
 
 // --- Host sketches read back as curves -------------------------------------------------

@@ -1,6 +1,7 @@
 #include "HostAssemblies.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -29,6 +30,24 @@ const wchar_t* KindName(DocumentKind kind) {
 }
 
 }  // namespace
+
+void WriteUnreadValue(void* out, UnreadValue kind) {
+  if (kind == UnreadValue::Long) {
+    const LONG zero = 0;
+    std::memcpy(out, &zero, sizeof zero);
+    return;
+  }
+#ifdef _WIN32
+  static_assert(sizeof(VARIANT) == kVariantBytes, "a VARIANT is 24 bytes on x64");
+#endif
+  // vt (VT_I4 = 3, little-endian), three reserved words, then the value. Written
+  // byte by byte, so that AddressSanitizer checks every byte against a slot too
+  // small for it: a block copy is checked at its two ends only, which may both
+  // lie in the client's stack variables when the middle does not.
+  const unsigned char variant[kVariantBytes] = {3};
+  auto* bytes = static_cast<volatile unsigned char*>(out);
+  for (size_t i = 0; i < kVariantBytes; ++i) bytes[i] = variant[i];
+}
 
 TransformValues Placement(const std::array<double, 9>& r, const std::array<double, 3>& t) {
   return {r[0], r[3], r[6], r[1], r[4], r[7], r[2], r[5], r[8], t[0], t[1], t[2], 1, 0, 0, 0};
@@ -108,11 +127,11 @@ STANDIN_ENTRY HRESULT STDMETHODCALLTYPE AssemblyEntries::DocComponentTree(Face* 
   return call.Return(S_OK);
 }
 
-STANDIN_ENTRY HRESULT STDMETHODCALLTYPE AssemblyEntries::AssemblyResolve(Face* self, LONG option, LONG* result) {
+STANDIN_ENTRY HRESULT STDMETHODCALLTYPE AssemblyEntries::AssemblyResolve(Face* self, LONG option, void* result) {
   CallScope call(self, 62);
   call.Args(option, OutArg{result});
-  if (call.Faulted(result)) return call.Result();
-  if (result) *result = 0;
+  if (call.Faulted(static_cast<LONG*>(result))) return call.Result();  // NullOut: a LONG 0
+  if (result) WriteUnreadValue(result, self->OwnerAs<Document>()->ReadBack().resolveWrites);
   return call.Return(S_OK);
 }
 
@@ -194,8 +213,12 @@ STANDIN_ENTRY HRESULT STDMETHODCALLTYPE AssemblyEntries::ComponentBodies(Face* s
   if (type != kSolidBody && type != kSheetBody) return call.Return(E_INVALIDARG);
   Component& c = *self->OwnerAs<Component>();
   std::vector<Body*> bodies;
-  if (c.document && c.document->Kind() == DocumentKind::Part) bodies = BodiesOfType(*c.document, type);
-  *out = FaceEntries::GiveEnumerator(c.m_enumerators, call.Core(), std::move(bodies));
+  NullBodies nulls;
+  if (c.document && c.document->Kind() == DocumentKind::Part) {
+    bodies = BodiesOfType(*c.document, type);
+    nulls = c.document->ReadBack().nullBodies;
+  }
+  *out = FaceEntries::GiveEnumerator(c.m_enumerators, call.Core(), bodies, nulls);
   return call.Return(S_OK);
 }
 
@@ -229,11 +252,11 @@ STANDIN_ENTRY HRESULT STDMETHODCALLTYPE AssemblyEntries::ChainCount(Face* self, 
   return call.Return(S_OK);
 }
 
-STANDIN_ENTRY HRESULT STDMETHODCALLTYPE AssemblyEntries::ChainMark(Face* self, LONG* value) {
+STANDIN_ENTRY HRESULT STDMETHODCALLTYPE AssemblyEntries::ChainMark(Face* self, void* value) {
   CallScope call(self, 9);
   call.Args(OutArg{value});
-  if (call.Faulted(value)) return call.Result();
-  if (value) *value = 0;
+  if (call.Faulted(static_cast<LONG*>(value))) return call.Result();  // NullOut: a LONG 0
+  if (value) WriteUnreadValue(value, self->OwnerAs<ChainObject>()->markWrites);
   return call.Return(S_OK);
 }
 

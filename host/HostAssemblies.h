@@ -8,7 +8,9 @@
 //       unit on reports millimetres, 0, the unit a new document starts in);
 //   HostDocument 321 (HostComponentTree** tree): an assembly's tree; S_OK and null
 //       for parts and drawings, which have none;
-//   HostAssemblyDocument 62 (LONG option, LONG* result): recorded; writes 0;
+//   HostAssemblyDocument 62 (LONG option, void* result): recorded; writes a value
+//       whose type the host keeps to itself (UnreadValue: a LONG 0 unless a test
+//       asks for a whole VARIANT);
 //   HostComponentTree 32 (HostComponent** root): the root component, whose
 //       document is the assembly and which has no bodies of its own;
 //   HostComponent 69 (BSTR* name), 31 (HostDocument** doc: null for none),
@@ -16,9 +18,13 @@
 //       9 (LONG* count), 8 (HostComponent** children: writes `count` entries),
 //       119 (LONG type, HostBodyEnumerator** out: the bodies of the component's
 //       document when that is a part, of the type; none otherwise; E_INVALIDARG
-//       for a type other than 0 and 1).
+//       for a type other than 0 and 1; the null bodies of the document's
+//       NullBodies).
 // Every interface handed out carries one reference for the client; a null
 // out-pointer or array gives E_POINTER.
+//
+// A chain object answers 21, 92, 10 and 8 (IDispatch** out) with its links, 25
+// (LONG* count) with its count and 9 (void* value) with an UnreadValue.
 //
 // A component's 16 placement values put it in the assembly's space: t[0..8] the
 // rotation column by column, t[9..11] the translation in metres, t[12] a scale of
@@ -48,6 +54,13 @@ inline const RoleInfo kRoleChainObject{
 
 class ComponentTree;
 class Document;
+
+// What a method whose out value the host keeps to itself writes through the
+// caller's pointer: a LONG 0 (4 bytes), or a whole VARIANT of type VT_I4 holding
+// 0, all 24 bytes of it as on x64, as a host whose value is a VARIANT would.
+enum class UnreadValue { Long, Variant };
+inline constexpr size_t kVariantBytes = 24;
+void WriteUnreadValue(void* out, UnreadValue kind);
 
 using TransformValues = std::array<double, 16>;
 inline constexpr TransformValues kIdentityPlacement = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
@@ -102,6 +115,11 @@ struct DocumentReadBack {
   // the order the documents were made, as the host names new documents.
   std::optional<std::wstring> title;
   std::optional<MaterialValues> material;  // part method 88
+  // Null bodies among a part's bodies (part 141, and component 119 of a component
+  // of this part).
+  NullBodies nullBodies;
+  // What assembly method 62 writes.
+  UnreadValue resolveWrites = UnreadValue::Long;
 
  private:
   friend struct AssemblyEntries;
@@ -127,6 +145,7 @@ class ChainObject : public Object {
   ChainObject* third = nullptr;   // method 10
   LONG count = 0;                 // method 25
   ChainObject* next = nullptr;    // method 8, written over the slot it is given
+  UnreadValue markWrites = UnreadValue::Long;  // method 9
   IDispatch* Interface() { return m_face.As<IDispatch>(); }
   Face& FaceOf() { return m_face; }
 
@@ -140,7 +159,7 @@ struct AssemblyEntries {
   static HRESULT STDMETHODCALLTYPE AppActiveModel(Face* self, HostDocument** doc);
   static HRESULT STDMETHODCALLTYPE DocLengthUnit(Face* self, LONG* unit);
   static HRESULT STDMETHODCALLTYPE DocComponentTree(Face* self, HostComponentTree** tree);
-  static HRESULT STDMETHODCALLTYPE AssemblyResolve(Face* self, LONG option, LONG* result);
+  static HRESULT STDMETHODCALLTYPE AssemblyResolve(Face* self, LONG option, void* result);
   static HRESULT STDMETHODCALLTYPE TreeRoot(Face* self, HostComponent** root);
   static HRESULT STDMETHODCALLTYPE ComponentChildren(Face* self, HostComponent** children);
   static HRESULT STDMETHODCALLTYPE ComponentChildCount(Face* self, LONG* count);
@@ -149,7 +168,7 @@ struct AssemblyEntries {
   static HRESULT STDMETHODCALLTYPE ComponentDocument(Face* self, HostDocument** doc);
   static HRESULT STDMETHODCALLTYPE ComponentName(Face* self, BSTR* name);
   static HRESULT STDMETHODCALLTYPE ComponentBodies(Face* self, LONG type, HostBodyEnumerator** out);
-  static HRESULT STDMETHODCALLTYPE ChainMark(Face* self, LONG* value);
+  static HRESULT STDMETHODCALLTYPE ChainMark(Face* self, void* value);
   static HRESULT STDMETHODCALLTYPE ChainCount(Face* self, LONG* count);
 
   static const MethodTable& ComponentTable();

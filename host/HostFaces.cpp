@@ -59,8 +59,8 @@ Tessellation TessellatePlanar(const PlanarFace& face) {
 BodyFace::BodyFace(HostCore& core, Body& body, size_t index)
     : Object(core), m_body(&body), m_index(index), m_face(*this, FaceEntries::FaceTable()) {}
 
-BodyEnumerator::BodyEnumerator(HostCore& core, std::vector<Body*> bodies)
-    : Object(core), m_bodies(std::move(bodies)), m_face(*this, FaceEntries::BodyEnumeratorTable()) {}
+BodyEnumerator::BodyEnumerator(HostCore& core, std::vector<Body*> bodies, bool endless)
+    : Object(core), m_bodies(std::move(bodies)), m_endless(endless), m_face(*this, FaceEntries::BodyEnumeratorTable()) {}
 
 size_t BodyReadBack::FaceCount(const Body& body) const { return body.Faces().size() + givenFaces.size(); }
 
@@ -106,8 +106,13 @@ HostFace* FaceEntries::GiveFace(Body& body, size_t k) {
 }
 
 HostBodyEnumerator* FaceEntries::GiveEnumerator(std::deque<BodyEnumerator>& keep, HostCore& core,
-                                                std::vector<Body*> bodies) {
-  keep.emplace_back(core, std::move(bodies));
+                                                const std::vector<Body*>& bodies, const NullBodies& nulls) {
+  std::vector<Body*> given;
+  for (Body* b : bodies) {
+    given.insert(given.end(), nulls.beforeEach, nullptr);
+    given.push_back(b);
+  }
+  keep.emplace_back(core, std::move(given), nulls.endless);
   return keep.back().FaceOf().Give<HostBodyEnumerator>();
 }
 
@@ -138,7 +143,10 @@ STANDIN_ENTRY HRESULT STDMETHODCALLTYPE FaceEntries::FaceNext(Face* self, HostFa
   if (call.Faulted(next)) return call.Result();
   if (!next) return call.Return(E_POINTER);
   const BodyFace& face = *self->OwnerAs<BodyFace>();
-  *next = GiveFace(face.OwnerBody(), face.Index() + 1);
+  Body& body = face.OwnerBody();
+  const std::optional<size_t>& back = body.ReadBack().nextAfterLast;
+  const bool last = face.Index() + 1 == body.ReadBack().FaceCount(body);
+  *next = GiveFace(body, last && back ? *back : face.Index() + 1);
   return call.Return(S_OK);
 }
 
@@ -174,7 +182,8 @@ STANDIN_ENTRY HRESULT STDMETHODCALLTYPE FaceEntries::PartBodies(Face* self, LONG
   *out = nullptr;
   if (type != kSolidBody && type != kSheetBody) return call.Return(E_INVALIDARG);
   Document& part = *self->OwnerAs<Document>();
-  *out = GiveEnumerator(part.m_readBack.m_enumerators, call.Core(), BodiesOfType(part, type));
+  *out = GiveEnumerator(part.m_readBack.m_enumerators, call.Core(), BodiesOfType(part, type),
+                        part.m_readBack.nullBodies);
   return call.Return(S_OK);
 }
 
@@ -208,8 +217,10 @@ STANDIN_ENTRY HRESULT STDMETHODCALLTYPE FaceEntries::EnumeratorNext(Face* self, 
   if (!bodies || (!fetched && count != 1)) return call.Return(E_POINTER);
   BodyEnumerator& e = *self->OwnerAs<BodyEnumerator>();
   LONG given = 0;
-  for (; given < count && e.m_next < e.m_bodies.size(); ++given)
-    bodies[given] = e.m_bodies[e.m_next++]->BodyFace().Give<HostBody>();
+  for (; given < count && (e.m_next < e.m_bodies.size() || e.m_endless); ++given) {
+    Body* b = e.m_next < e.m_bodies.size() ? e.m_bodies[e.m_next++] : nullptr;
+    bodies[given] = b ? b->BodyFace().Give<HostBody>() : nullptr;
+  }
   if (fetched) *fetched = given;
   return call.Return(given == count ? S_OK : S_FALSE);
 }

@@ -8,14 +8,16 @@
 //   HostFace 48 (LONG* count): the number of triangles of the face;
 //   HostFace 46 (LONG option, float* corners): writes 9 floats per triangle, x, y,
 //       z of its first, second and third corner; `option` is recorded, not read;
-//   HostFace 18 (HostFace** next): the next face of the body, null after the last;
+//   HostFace 18 (HostFace** next): the next face of the body, null after the last
+//       (unless a test has the last face lead back, BodyReadBack::nextAfterLast);
 //   HostPartDocument 141 (LONG type, VARIANT_BOOL flag, HostBodyEnumerator** out):
 //       the part's built bodies of that body-type code, in the order they were made;
 //       the flag is recorded, not read;
 //   HostPartDocument 88 (double* values): the part's 9 material values;
 //   HostBodyEnumerator 3 (LONG count, HostBody** bodies, LONG* fetched): the next
 //       `count` bodies: S_OK when it gave that many, S_FALSE when fewer were left;
-//       `fetched` may be null when `count` is 1, as COM has it;
+//       `fetched` may be null when `count` is 1, as COM has it; null bodies among
+//       them when a test asks for them (NullBodies);
 //   HostDocument 90 (BSTR* title): the document's title.
 // Every interface handed out carries one reference for the client.
 //
@@ -64,6 +66,15 @@ using Tessellation = std::vector<float>;
 // Red, green and blue fractions in entries 0-2, transparency in entry 7.
 using MaterialValues = std::array<double, 9>;
 
+// Null bodies that the enumerators of part method 141 and component method 119
+// hand out as given bodies, as a misbehaving host might: `beforeEach` before every
+// body, and with `endless` after the last one for ever (S_OK every time) instead
+// of S_FALSE.
+struct NullBodies {
+  size_t beforeEach = 0;
+  bool endless = false;
+};
+
 // The triangles of a planar face (see the top of this file).
 Tessellation TessellatePlanar(const PlanarFace& face);
 
@@ -85,13 +96,15 @@ class BodyFace : public Object {
 // when it was made.
 class BodyEnumerator : public Object {
  public:
-  BodyEnumerator(HostCore& core, std::vector<Body*> bodies);
+  // Null entries of `bodies` are handed out as null bodies.
+  BodyEnumerator(HostCore& core, std::vector<Body*> bodies, bool endless = false);
   Face& FaceOf() { return m_face; }
 
  private:
   friend struct FaceEntries;
   std::vector<Body*> m_bodies;
   size_t m_next = 0;
+  bool m_endless;
   Face m_face;
 };
 
@@ -101,6 +114,9 @@ struct BodyReadBack {
   std::optional<std::wstring> name;
   LONG type = kSolidBody;
   std::vector<Tessellation> givenFaces;  // after the planar faces
+  // Face method 18 of the last face gives this face (counted from 0) instead of
+  // null: a face chain that comes back, as a faulty host might hand out.
+  std::optional<size_t> nextAfterLast;
 
   size_t FaceCount(const Body& body) const;
   Tessellation Triangles(const Body& body, size_t face) const;
@@ -135,9 +151,10 @@ struct FaceEntries {
 
   static const MethodTable& FaceTable();
   static const MethodTable& BodyEnumeratorTable();
-  // An enumerator of `bodies`, kept in `keep`, with one reference for the client.
+  // An enumerator of `bodies` with the null bodies asked for, kept in `keep`, with
+  // one reference for the client.
   static HostBodyEnumerator* GiveEnumerator(std::deque<BodyEnumerator>& keep, HostCore& core,
-                                            std::vector<Body*> bodies);
+                                            const std::vector<Body*>& bodies, const NullBodies& nulls);
   // Face k's object with one reference for the client, made on first use; null
   // past the last face.
   static HostFace* GiveFace(Body& body, size_t k);

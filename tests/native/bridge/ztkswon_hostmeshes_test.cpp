@@ -3,9 +3,11 @@
 // colours and names, the failures and their texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -238,6 +240,129 @@ TEST_F(HostMeshes, NegativeCountAndAFaceThatNamesItselfNext) {
   EXPECT_EQ(core.CallCount("HostileFace", 46), 0u);  // no array for a negative count
   EXPECT_EQ(core.CallCount("HostileFace", 18), 1u);  // and one step, not an endless walk
   EXPECT_TRUE(core.ReferenceProblems().empty());
+}
+
+// A face chain that leads back to any face already read ends the walk there; each
+// face is read once. Should the walk not end, the host's 50th answer ends it.
+class FaceChainsThatComeBack : public HostMeshes, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(FaceChainsThatComeBack, EndTheWalkWithEveryFaceReadOnce) {
+  Document& part = NewPart();
+  Body& body = standin::AddBody(part, {Square(0), Square(1), Square(2)});
+  body.ReadBack().nextAfterLast = GetParam();
+  host.InjectFault("HostFace", 18, Fault::NullOut(S_OK, 50));
+  ON_Mesh mesh;
+  ASSERT_EQ(GetMeshFromBody(body.Interface(), mesh), 1);
+  EXPECT_EQ(mesh.FaceCount(), 6);
+  EXPECT_EQ(host.Log().Count("HostFace", 46), 3u);
+  EXPECT_EQ(host.Log().Count("HostFace", 18), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(BackTo, FaceChainsThatComeBack, ::testing::Values(size_t{0}, size_t{1}, size_t{2}),
+                         [](const ::testing::TestParamInfo<size_t>& i) {
+                           return "Face" + std::to_string(i.param);
+                         });
+
+// A host that makes an object for each face it hands out and lets it go at its
+// last release, so that the next face may come at the address of one released
+// before: a face met again at such an address is a new face, not a step back.
+struct RecyclingFaces : standin::Object {
+  struct Slot : standin::Object {
+    Slot(standin::HostCore& core, RecyclingFaces& b) : Object(core), body(&b), face(*this, Table()) {}
+    RecyclingFaces* body;
+    size_t index = 0;
+    standin::Face face;
+  };
+  static const standin::MethodTable& Table() {
+    static const standin::RoleInfo role{"RecycledFace", {0x5354414E, 0x0098, 0x4D48, {0x8F, 0, 0, 0, 0, 0, 0, 0x98}}};
+    static const standin::MethodTable table =
+        standin::MethodTable::For<HostFace>(role).Set(18, &Next).Set(46, &Corners).Set(48, &Count);
+    return table;
+  }
+  static const standin::MethodTable& BodyTable() {
+    static const standin::MethodTable table = standin::MethodTable::For<HostBody>(standin::kRoleBody).Set(8, &First);
+    return table;
+  }
+  // Face k in the first slot no client holds.
+  HostFace* Give(size_t k) {
+    if (k >= faces) return nullptr;
+    for (auto& slot : slots)
+      if (slot->face.clientRefs == 0) {
+        slot->index = k;
+        return slot->face.Give<HostFace>();
+      }
+    slots.push_back(std::make_unique<Slot>(Core(), *this));
+    slots.back()->index = k;
+    return slots.back()->face.Give<HostFace>();
+  }
+  static HRESULT STDMETHODCALLTYPE First(standin::Face* self, HostFace** face) {
+    standin::CallScope call(self, 8);
+    *face = self->OwnerAs<RecyclingFaces>()->Give(0);
+    return call.Return(S_OK);
+  }
+  static HRESULT STDMETHODCALLTYPE Next(standin::Face* self, HostFace** next) {
+    standin::CallScope call(self, 18);
+    const Slot& slot = *self->OwnerAs<Slot>();
+    *next = slot.body->Give(slot.index + 1);
+    return call.Return(S_OK);
+  }
+  static HRESULT STDMETHODCALLTYPE Count(standin::Face* self, LONG* count) {
+    standin::CallScope call(self, 48);
+    *count = 1;
+    return call.Return(S_OK);
+  }
+  // One triangle per face, at the height of its index.
+  static HRESULT STDMETHODCALLTYPE Corners(standin::Face* self, LONG, float* corners) {
+    standin::CallScope call(self, 46);
+    const float z = static_cast<float>(self->OwnerAs<Slot>()->index);
+    const float t[9] = {0, 0, z, 1, 0, z, 0, 1, z};
+    std::copy(t, t + 9, corners);
+    return call.Return(S_OK);
+  }
+  RecyclingFaces(standin::HostCore& core, size_t n) : Object(core), faces(n), face(*this, BodyTable()) {}
+  size_t faces;
+  std::vector<std::unique_ptr<Slot>> slots;
+  standin::Face face;
+};
+
+TEST_F(HostMeshes, AFaceAtTheAddressOfOneReleasedIsANewFace) {
+  standin::HostCore core;
+  RecyclingFaces body(core, 5);
+  ON_Mesh mesh;
+  ASSERT_EQ(GetMeshFromBody(body.face.As<HostBody>(), mesh), 1);
+  EXPECT_EQ(mesh.FaceCount(), 5);
+  EXPECT_EQ(core.CallCount("RecycledFace", 46), 5u);
+  EXPECT_TRUE(core.ReferenceProblems().empty());
+}
+
+// Null bodies answered with S_OK are passed over one by one, but a run of 256 ends
+// the enumeration as its end would, so one that gives them for ever still ends.
+// Should it not end, the host's 5000th answer and every later one end it.
+TEST_F(HostMeshes, NullBodiesArePassedOverAndAnEndlessRunEnds) {
+  Document& part = NewPart();
+  standin::AddBody(part, {Square()});
+  standin::AddBody(part, {Square(1)});
+  host.SetLogMode(standin::LogMode::NoArguments);
+  host.InjectFault("HostBodyEnumerator", 3, Fault::Fail(S_FALSE, 5000).FromThenOn());
+  ON_ClassArray<ON_Mesh> meshes;
+  CStringArray names;
+
+  part.ReadBack().nullBodies = standin::NullBodies{255, false};
+  ASSERT_EQ(GetPartMeshes(part.PartInterface(), meshes, &names, VARIANT_TRUE), 1);
+  EXPECT_EQ(Names(names), (std::vector<std::string>{"Bracket-Body1", "Bracket-Body2"}));
+
+  // Every code's enumeration: the bodies, then 256 null bodies.
+  part.ReadBack().nullBodies = standin::NullBodies{1, true};
+  const uint64_t before = host.CallCount("HostBodyEnumerator", 3);
+  ASSERT_EQ(GetPartMeshes(part.PartInterface(), meshes, &names, VARIANT_TRUE), 1);
+  EXPECT_EQ(Names(names), (std::vector<std::string>{"Bracket-Body1", "Bracket-Body2", "Bracket-Body1",
+                                                    "Bracket-Body2"}));
+  EXPECT_EQ(host.CallCount("HostBodyEnumerator", 3) - before, (4u + 256u) + 256u);
+
+  // 256 before the first body end the enumeration before it.
+  part.ReadBack().nullBodies = standin::NullBodies{256, false};
+  EXPECT_EQ(GetPartMeshes(part.PartInterface(), meshes, &names, VARIANT_TRUE), 0);
+  EXPECT_EQ(LastError(), "Unable to get part bodies");
 }
 
 // --- GetPartMeshes and GetComponentMeshes ----------------------------------------------------
@@ -572,6 +697,108 @@ TEST_F(Assemblies, TheActiveDocument) {
   EXPECT_EQ(GetActiveDocumentMeshes(nullptr, meshes, &names), 0);
 }
 
+TEST_F(Assemblies, BodyNamesAreAskedForEvenWithoutNames) {
+  // Each component's bodies are named before the component decides how to name
+  // its meshes, whether or not the caller keeps names.
+  ON_ClassArray<ON_Mesh> meshes;
+  ASSERT_EQ(GetDocumentMeshes(assembly->DocumentInterface(), meshes, nullptr), 1);
+  EXPECT_EQ(meshes.Count(), 4);
+  EXPECT_EQ(host.CallCount("HostBody", 173), 4u);  // A's, B's two and C's
+}
+
+TEST_F(Assemblies, DepthFirstNotBreadthFirst) {
+  // Root {A, B {C}, D}: pre-order gives C before D, breadth first D before C.
+  standin::Component& d = standin::Components(*assembly).Root().AddChild(pin, L"D");
+  ON_ClassArray<ON_Mesh> meshes;
+  CStringArray names;
+  ASSERT_EQ(GetDocumentMeshes(assembly->DocumentInterface(), meshes, &names), 1);
+  EXPECT_EQ(Names(names), (std::vector<std::string>{"A", "B-Body1", "B-Body2", "C", "D"}));
+  // Each component is asked for its children once, in the same order.
+  Lines asked;
+  for (const auto& r : host.Log().Of("HostComponent", 9)) asked.push_back(std::to_string(r.object));
+  const auto id = [](const standin::Component& x) { return std::to_string(x.Id()); };
+  EXPECT_EQ(asked, (Lines{id(standin::Components(*assembly).Root()), id(*a), id(*b), id(*c), id(d)}));
+}
+
+// A host call that hands out what it would and then reports a failure: what it
+// handed out is not used, and every reference that came with it is released (the
+// fixture checks the counts).
+struct HandedOutCase {
+  const char* name;
+  const char* role;
+  int method;
+  int onCall;
+  bool assembly;  // the assembly of the fixture, else the plate with a sheet body "Skin"
+  std::vector<std::string> names;
+};
+void PrintTo(const HandedOutCase& c, std::ostream* os) { *os << c.name; }
+
+class HandedOutWithAFailure : public Assemblies, public ::testing::WithParamInterface<HandedOutCase> {};
+
+TEST_P(HandedOutWithAFailure, IsNotUsedAndIsReleased) {
+  const HandedOutCase& c = GetParam();
+  if (!c.assembly) standin::AddBody(*plate, {Square(2)}, standin::kSheetBody).ReadBack().name = L"Skin";
+  host.InjectFault(c.role, c.method, Fault::After(E_FAIL, c.onCall));
+  ON_ClassArray<ON_Mesh> meshes;
+  CStringArray names;
+  Document& doc = c.assembly ? *assembly : *plate;
+  EXPECT_EQ(GetDocumentMeshes(doc.DocumentInterface(), meshes, &names), c.names.empty() ? 0 : 1);
+  EXPECT_EQ(Names(names), c.names);
+  EXPECT_EQ(meshes.Count(), names.GetSize());
+  EXPECT_GE(host.CallCount(c.role, c.method), static_cast<uint64_t>(c.onCall)) << "the faulted call never came";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, HandedOutWithAFailure,
+    ::testing::Values(
+        // The plate's first body has one face: without its triangles it has no mesh.
+        HandedOutCase{"FaceTriangles", "HostFace", 46, 1, false, {"Plate-Body2", "Plate-Skin"}},
+        HandedOutCase{"FirstFaceOfABody", "HostBody", 8, 1, false, {"Plate-Body2", "Plate-Skin"}},
+        HandedOutCase{"PartBodiesOfCodeZero", "HostPartDocument", 141, 1, false, {"Plate-Skin"}},
+        HandedOutCase{"NextBody", "HostBodyEnumerator", 3, 1, false, {"Plate-Skin"}},
+        // Calls of 119: the root's two, then A's code 0.
+        HandedOutCase{"ComponentBodiesOfCodeZero", "HostComponent", 119, 3, true, {"B-Body1", "B-Body2", "C"}},
+        HandedOutCase{"ComponentTree", "HostDocument", 321, 1, true, {}},
+        HandedOutCase{"RootComponent", "HostComponentTree", 32, 1, true, {}},
+        // Calls of 8: the root's children, then B's.
+        HandedOutCase{"ChildrenOfB", "HostComponent", 8, 2, true, {"A", "B-Body1", "B-Body2"}},
+        HandedOutCase{"ChildrenOfTheRoot", "HostComponent", 8, 1, true, {}}),
+    [](const ::testing::TestParamInfo<HandedOutCase>& i) { return std::string(i.param.name); });
+
+// Assembly method 62 and a chain link's method 9 write a value whose type the
+// host keeps to itself; a host that writes a whole VARIANT there must not run
+// over the caller's stack (AddressSanitizer watches the native build).
+TEST_F(Assemblies, AHostThatWritesAWholeVariantForTheUnreadValues) {
+  assembly->ReadBack().resolveWrites = standin::UnreadValue::Variant;
+  ON_ClassArray<ON_Mesh> meshes;
+  CStringArray names;
+  ASSERT_EQ(GetDocumentMeshes(assembly->DocumentInterface(), meshes, &names), 1);
+  EXPECT_EQ(host.Log().Count("HostAssemblyDocument", 62), 1u);
+  EXPECT_EQ(Names(names), (std::vector<std::string>{"A", "B-Body1", "B-Body2", "C"}));
+
+  // Two links, both marked: the walk goes on from the first to the second.
+  standin::ChainObject& start = host.AddChainObject();
+  standin::ChainObject* links[2] = {&host.AddChainObject(), &host.AddChainObject()};
+  standin::ChainObject& side = host.AddChainObject();
+  side.third = &host.AddChainObject();
+  side.third->count = 1;
+  start.first = links[0];
+  links[0]->next = links[1];
+  Lines twice;
+  for (standin::ChainObject* link : links) {
+    link->second = &side;
+    link->markWrites = standin::UnreadValue::Variant;
+    twice.push_back(std::to_string(link->Id()));
+  }
+  const Lines once = twice;
+  twice.insert(twice.end(), once.begin(), once.end());
+  ASSERT_EQ(VisitHostObjectChain(start.Interface()), 1);
+  Lines calls;  // the marks (9), then the steps (8)
+  for (int method : {9, 8})
+    for (const auto& r : host.Log().Of("HostChainObject", method)) calls.push_back(std::to_string(r.object));
+  EXPECT_EQ(calls, twice);
+}
+
 // --- VisitHostObjectChain -----------------------------------------------------------------------
 
 TEST_F(HostMeshes, ChainWalkInOrderAndKeepingNothing) {
@@ -607,6 +834,30 @@ TEST_F(HostMeshes, ChainWalkInOrderAndKeepingNothing) {
   ASSERT_EQ(VisitHostObjectChain(start.Interface()), 1);
   EXPECT_EQ(host.Log().Count("HostChainObject", 8), 1u);
   EXPECT_EQ(VisitHostObjectChain(nullptr), 1);
+}
+
+// A chain whose next link is one already passed before the current one ends
+// there; the new reference to that link is released (the fixture checks). Should
+// the walk not end, the host's 100th answer of the walk (a null link) ends it.
+TEST_F(HostMeshes, ChainsThatComeBackEndTheWalk) {
+  standin::ChainObject& start = host.AddChainObject();
+  standin::ChainObject* links[3] = {&host.AddChainObject(), &host.AddChainObject(), &host.AddChainObject()};
+  start.first = links[0];
+  links[0]->next = links[1];
+  links[1]->next = links[2];
+  for (standin::ChainObject* back : {links[0], links[1]}) {
+    SCOPED_TRACE(back->Id());
+    links[2]->next = back;
+    host.Log().Clear();
+    host.ClearFaults();
+    host.InjectFault("HostChainObject", 8,
+                     Fault::NullOut(S_OK, static_cast<int>(host.CallCount("HostChainObject", 8)) + 100));
+    ASSERT_EQ(VisitHostObjectChain(start.Interface()), 1);
+    Lines walked;
+    for (const auto& r : host.Log().Of("HostChainObject", 92)) walked.push_back(std::to_string(r.object));
+    EXPECT_EQ(walked, (Lines{std::to_string(links[0]->Id()), std::to_string(links[1]->Id()),
+                             std::to_string(links[2]->Id())}));
+  }
 }
 
 }  // namespace

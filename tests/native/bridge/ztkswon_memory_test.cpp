@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 #include <utility>
@@ -345,6 +347,155 @@ TEST(OutOfMemory, EveryFailedAllocationEndsTheSketchReadersCleanly) {
   splines.Destroy();
   arcs.Destroy();
   curves.Destroy();
+}
+
+}  // namespace
+
+// --- Reading meshes back: bodies, parts, components, assemblies, documents ------------
+// The host here (memory_host.h) is made before arming and allocates nothing but
+// the BSTRs it hands out, which come from the C heap.
+namespace {
+
+bool SameMesh(const ON_Mesh& a, const ON_Mesh& b) {
+  auto same = [](const auto& x, const auto& y) {
+    return x.Count() == y.Count() && (x.Count() == 0 || std::memcmp(x.Array(), y.Array(), x.SizeOfArray()) == 0);
+  };
+  return same(a.m_V, b.m_V) && same(a.m_F, b.m_F) && same(a.m_N, b.m_N) && same(a.m_T, b.m_T) &&
+         same(a.m_C, b.m_C);
+}
+
+// A read of a body that fails, whichever allocation failed, leaves the caller's
+// mesh exactly as it was.
+TEST(OutOfMemory, AFailedBodyReadLeavesTheMeshAsItWas) {
+  memoryhost::Body small(2, 1), body(200, 16);
+  ON_Mesh before;
+  ASSERT_EQ(GetMeshFromBody(small.Interface(), before), 1);
+  before.m_C.Append(ON_Color(1, 2, 3));
+  for (bool forGood : {false, true}) {
+    SCOPED_TRACE(forGood ? "every allocation from the Nth on fails" : "the Nth allocation fails");
+    int failures = 0;
+    for (long n = 1;; ++n) {
+      ASSERT_LT(n, 5000) << "the read never got through";
+      ON_Mesh mesh(before);
+      const ArmedRun run = RunArmed(n, forGood, [&] { return GetMeshFromBody(body.Interface(), mesh); });
+      ASSERT_FALSE(run.thrown) << "an exception left the read, allocation " << n;
+      EXPECT_EQ(body.References(), 0) << n;
+      if (!run.reached) {
+        EXPECT_EQ(run.result, 1);
+        EXPECT_EQ(mesh.FaceCount(), body.Triangles());
+        EXPECT_EQ(mesh.m_C.Count(), 0);
+        break;
+      }
+      ++failures;
+      EXPECT_EQ(run.result, 0) << n;
+      EXPECT_TRUE(SameMesh(mesh, before)) << "the mesh changed by a failed read, allocation " << n;
+    }
+    EXPECT_GT(failures, 0);
+  }
+}
+
+// Reading a part, a component, an assembly or a document: whichever allocation
+// fails, the read fails whole with its text and never succeeds with a mesh
+// missing; nothing is thrown, every reference is released, and meshes and names
+// are as they were at the call (empty for the reads that empty them first), of
+// one length throughout.
+TEST(OutOfMemory, EveryFailedAllocationFailsAMeshReadWhole) {
+  memoryhost::Part pin(L"Pin", 1, 8, 4);
+  memoryhost::Part plate(L"Plate", 2, 8, 4);
+  memoryhost::Assembly assembly(pin, plate);
+  auto references = [&] { return pin.References() + plate.References() + assembly.References(); };
+  using Read = std::function<int(ON_ClassArray<ON_Mesh>&, CStringArray*)>;
+  struct Reader {
+    const char* name;
+    Read read;
+    int result;    // when nothing fails
+    int appended;  // meshes, when nothing fails
+    bool empties;  // the outputs are emptied first
+  };
+  const Reader readers[] = {
+      {"part", [&](ON_ClassArray<ON_Mesh>& m, CStringArray* n) { return GetPartMeshes(plate.Interface(), m, n, -1); },
+       1, 2, false},
+      {"component", [&](ON_ClassArray<ON_Mesh>& m, CStringArray* n) { return GetComponentMeshes(assembly.B(), m, n); },
+       1, 2, false},
+      {"assembly", [&](ON_ClassArray<ON_Mesh>& m, CStringArray* n) { return GetAssemblyMeshes(assembly.Root(), m, n); },
+       2, 4, false},
+      {"assembly document",
+       [&](ON_ClassArray<ON_Mesh>& m, CStringArray* n) {
+         return GetAssemblyDocMeshes(assembly.DocumentInterface(), assembly.Interface(), m, n);
+       },
+       1, 4, true},
+      {"part document",
+       [&](ON_ClassArray<ON_Mesh>& m, CStringArray* n) { return GetDocumentMeshes(plate.DocumentInterface(), m, n); },
+       1, 2, true},
+      {"assembly as a document",
+       [&](ON_ClassArray<ON_Mesh>& m, CStringArray* n) {
+         return GetDocumentMeshes(assembly.DocumentInterface(), m, n);
+       },
+       1, 4, true},
+  };
+  for (const Reader& r : readers)
+    for (bool withNames : {true, false})
+      for (bool forGood : {false, true}) {
+        SCOPED_TRACE(std::string(r.name) + (withNames ? ", with names" : ", without names") +
+                     (forGood ? ", every allocation from the Nth on" : ", the Nth allocation"));
+        const int kept = r.empties ? 0 : 1;
+        int failures = 0;
+        for (long n = 1;; ++n) {
+          ASSERT_LT(n, 5000) << "the read never got through";
+          ZTKSWON::SetLastErrorText(L"");
+          ON_ClassArray<ON_Mesh> meshes;
+          meshes.AppendNew();
+          CStringArray names;
+          names.Add(L"before");
+          const ArmedRun run = RunArmed(n, forGood, [&] { return r.read(meshes, withNames ? &names : nullptr); });
+          ASSERT_FALSE(run.thrown) << "an exception left the read, allocation " << n;
+          EXPECT_EQ(references(), 0) << n;
+          if (withNames) {
+            EXPECT_EQ(names.GetSize(), meshes.Count()) << "names out of step, allocation " << n;
+          }
+          if (!run.reached) {
+            EXPECT_EQ(run.result, r.result);
+            EXPECT_EQ(meshes.Count(), kept + r.appended);
+            break;
+          }
+          ++failures;
+          EXPECT_EQ(run.result, 0) << n;
+          EXPECT_EQ(ZTKSWON::GetLastErrorText().ToUtf8(), "Not enough memory to read the meshes") << n;
+          EXPECT_EQ(meshes.Count(), kept) << "meshes left behind by a failed read, allocation " << n;
+          if (withNames && kept) {
+            EXPECT_EQ(names.GetSize(), 1) << n;
+            EXPECT_EQ(names[0].ToUtf8(), "before") << n;
+          }
+        }
+        EXPECT_GT(failures, 0);
+      }
+}
+
+// The chain walk keeps a set of the links it passed: whichever allocation fails,
+// the walk ends with its text (still 1), nothing thrown and every reference
+// released; a walk the failure did not reach marks every link.
+TEST(OutOfMemory, EveryFailedAllocationEndsTheChainWalkCleanly) {
+  memoryhost::Chain chain(40);
+  for (bool forGood : {false, true}) {
+    SCOPED_TRACE(forGood ? "every allocation from the Nth on fails" : "the Nth allocation fails");
+    int failures = 0;
+    for (long n = 1;; ++n) {
+      ASSERT_LT(n, 1000) << "the walk never got through";
+      ZTKSWON::SetLastErrorText(L"");
+      const int marks = chain.Marks();
+      const ArmedRun run = RunArmed(n, forGood, [&] { return VisitHostObjectChain(chain.Interface()); });
+      ASSERT_FALSE(run.thrown) << "an exception left the walk, allocation " << n;
+      EXPECT_EQ(chain.References(), 0) << n;
+      EXPECT_EQ(run.result, 1) << n;
+      if (!run.reached) {
+        EXPECT_EQ(chain.Marks() - marks, 40);
+        break;
+      }
+      ++failures;
+      EXPECT_EQ(ZTKSWON::GetLastErrorText().ToUtf8(), "Not enough memory to read the meshes") << n;
+    }
+    EXPECT_GT(failures, 0);
+  }
 }
 
 }  // namespace

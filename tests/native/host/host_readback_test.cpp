@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -177,6 +178,65 @@ TEST_F(HostReadBack, ComponentTrees) {
   ASSERT_EQ(At<119>(root.Get(), LONG{0}, ofRoot.Out()), S_OK);  // an assembly's own: none
   EXPECT_EQ(At<3>(ofRoot.Get(), LONG{1}, &body, static_cast<LONG*>(nullptr)), S_FALSE);
   EXPECT_THROW(standin::Components(part), std::logic_error);
+}
+
+// What a misbehaving host may do, on request: a face chain that comes back, null
+// bodies with S_OK, and out values written as a whole VARIANT.
+TEST_F(HostReadBack, HostileFaceChainsAndEnumerators) {
+  Document& part = host.AddDocument(DocumentKind::Part);
+  standin::Body& body = standin::AddBody(part, {{}, {}, {}});
+  body.ReadBack().nextAfterLast = 1;
+  CountedPtr<HostFace> face, first, second;
+  ASSERT_EQ(At<8>(body.Interface(), first.Out()), S_OK);
+  ASSERT_EQ(At<18>(first.Get(), second.Out()), S_OK);
+  face = second;
+  for (int k = 0; k < 2; ++k) {  // face 1 to face 2, and back to face 1
+    CountedPtr<HostFace> next;
+    ASSERT_EQ(At<18>(face.Get(), next.Out()), S_OK);
+    face = next;
+  }
+  EXPECT_EQ(face.Get(), second.Get());
+
+  part.ReadBack().nullBodies = standin::NullBodies{2, true};
+  CountedPtr<HostBodyEnumerator> bodies;
+  ASSERT_EQ(At<141>(part.PartInterface(), LONG{0}, VARIANT_TRUE, bodies.Out()), S_OK);
+  HostBody* got[4] = {};
+  LONG fetched = 0;
+  ASSERT_EQ(At<3>(bodies.Get(), LONG{4}, got, &fetched), S_OK);  // null, null, body, null
+  EXPECT_EQ(fetched, 4);
+  EXPECT_EQ((std::array<bool, 4>{!got[0], !got[1], got[2] == body.Interface(), !got[3]}),
+            (std::array<bool, 4>{true, true, true, true}));
+  got[2]->Release();
+  for (int i = 0; i < 1000; ++i) {  // then null bodies for ever
+    HostBody* more = reinterpret_cast<HostBody*>(&fetched);
+    ASSERT_EQ(At<3>(bodies.Get(), LONG{1}, &more, static_cast<LONG*>(nullptr)), S_OK);
+    ASSERT_EQ(more, nullptr);
+  }
+}
+
+TEST_F(HostReadBack, UnreadValuesAreALongOrAWholeVariant) {
+  Document& assembly = host.AddDocument(DocumentKind::Assembly);
+  standin::ChainObject& link = host.AddChainObject();
+  // The bytes each call writes into a slot of 32 bytes.
+  auto written = [](auto call) {
+    std::array<unsigned char, 32> slot;
+    slot.fill(0xCC);
+    call(slot.data());
+    size_t n = slot.size();
+    while (n > 0 && slot[n - 1] == 0xCC) --n;
+    return std::vector<unsigned char>(slot.begin(), slot.begin() + static_cast<std::ptrdiff_t>(n));
+  };
+  auto resolve = [&](void* slot) { EXPECT_EQ(At<62>(assembly.AssemblyInterface(), LONG{0}, slot), S_OK); };
+  auto mark = [&](void* slot) { EXPECT_EQ(At<9>(link.Interface(), slot), S_OK); };
+  const std::vector<unsigned char> longZero(4, 0);
+  std::vector<unsigned char> variant(standin::kVariantBytes, 0);
+  variant[0] = 3;  // VT_I4
+  EXPECT_EQ(written(resolve), longZero);
+  EXPECT_EQ(written(mark), longZero);
+  assembly.ReadBack().resolveWrites = standin::UnreadValue::Variant;
+  link.markWrites = standin::UnreadValue::Variant;
+  EXPECT_EQ(written(resolve), variant);
+  EXPECT_EQ(written(mark), variant);
 }
 
 }  // namespace
