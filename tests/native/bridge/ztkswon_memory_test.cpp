@@ -281,12 +281,14 @@ TEST(OutOfMemory, EveryFailedAllocationLeavesTheGeometryImportFinished) {
   }
 }
 
-// The sketch builders that draw a list, a surface or a brep: whichever allocation
-// fails, once or for good, the result is 0 with the builders' text, nothing is
-// thrown and every entity handed out is released (LeakSanitizer sees what else is
-// left); not a curve left out with a result of 1. When no failure is reached,
-// 1 with everything drawn.
-TEST(OutOfMemory, EveryFailedAllocationFailsTheSketchBuildersWithTheirText) {
+// The module's functions that allocate, called on their own, the sketch builders
+// whose result is otherwise always 1 first: whichever allocation fails, once or
+// for good, the result is 0 with the text for memory of the function's group,
+// nothing is thrown and every entity handed out is released (LeakSanitizer sees
+// what else is left); never a curve left out with a result of 1. When no failure
+// is reached: the full result, the text the call gives anyway, and everything
+// drawn.
+TEST(OutOfMemory, EveryFailedAllocationFailsTheBuildersWithTheirText) {
   const ON_3dPointArray points = testcurve::Points({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
   ON_ClassArray<ON_NurbsCurve> curves;
   curves.Append(testcurve::Make(2, {{0, 0, 0}, {1, 0, 0}}, {0, 1}));                             // a line
@@ -301,61 +303,7 @@ TEST(OutOfMemory, EveryFailedAllocationFailsTheSketchBuildersWithTheirText) {
   ON_ClassArray<ON_Brep> breps;
   AppendCube(breps, 0.0);
   AppendCube(breps, 2.0);
-  HostDocument* doc = countinghost::Document();
-
-  struct Builder {
-    const char* name;
-    std::function<BOOL()> draw;
-    uint64_t drawn;  // entities and lines when nothing fails
-  };
-  const Builder builders[] = {
-      {"points", [&] { return CreateSketchPoints(doc, points, 1.0, 1); }, 3},
-      {"curves", [&] { return CreateSketchCurves(doc, curves, 1.0, 1); }, 3 + 4},
-      {"iso-curves", [&] { return CreateIsoCurveSketch(doc, surfaces[0], 1.0, 1); }, 6},
-      {"surfaces", [&] { return CreateSurfaceCurveSketches(doc, surfaces, 1.0, 1); }, 2 * 6},
-      {"brep edges", [&] { return CreateBrepEdgeSketch(doc, breps[0], 1.0, 1); }, 12},
-      {"breps", [&] { return CreateBrepCurveSketches(doc, breps, 1.0, 1); }, 2 * 12},
-  };
-  FailedKinds kinds;
-  for (const Builder& b : builders)
-    for (bool forGood : {false, true}) {
-      SCOPED_TRACE(std::string(b.name) + (forGood ? ", every allocation from the Nth on" : ", the Nth allocation"));
-      int failures = 0;
-      for (long n = 1;; ++n) {
-        ASSERT_LT(n, 20000) << "the builder never got through";
-        ZTKSWON::SetLastErrorText(L"");
-        const countinghost::Counters before = countinghost::Count();
-        const ArmedRun run = RunArmed(n, forGood, b.draw);
-        ASSERT_FALSE(run.thrown) << "an exception left the builder, allocation " << n;
-        const countinghost::Counters& after = countinghost::Count();
-        EXPECT_EQ(after.refs, before.refs) << n;
-        if (!run.reached) {
-          EXPECT_EQ(run.result, 1);
-          EXPECT_EQ(after.entities - before.entities + after.lines - before.lines, b.drawn);
-          EXPECT_TRUE(ZTKSWON::GetLastErrorText().IsEmpty());
-          break;
-        }
-        ++failures;
-        kinds.Add(run);
-        EXPECT_EQ(run.result, 0) << n;
-        EXPECT_EQ(std::wstring(ZTKSWON::GetLastErrorText().GetString()),
-                  L"Not enough memory to create the sketch entities")
-            << n;
-      }
-      EXPECT_GT(failures, 0);
-    }
-  EXPECT_GT(kinds[Alloc::Realloc], 0) << "no growth of an openNURBS array failed";
-  EXPECT_GT(kinds[Alloc::Calloc], 0) << "no NURBS data failed to be had";
-}
-
-// The module's other functions that allocate, called on their own: whichever
-// allocation fails, once or for good, nothing is thrown and the result is 0 with
-// the text for memory of the function's group; when none is reached, the result
-// and the text the call gives anyway.
-TEST(OutOfMemory, EveryFailedAllocationFailsTheOtherFunctionsWithATextOfTheirOwn) {
-  const ON_NurbsCurve open = testcurve::OpenCubic(), periodic = testcurve::PeriodicCubic();
   const ON_Arc tilted = testcurve::ArcIn(ON_3dPoint(0, 0, 0), ON_3dVector(1, 0, 0), ON_3dVector(0, 0, 1), 1.0, 1.0);
-  const ON_3dPointArray points = testcurve::Points({{1, 2, 3}, {4, 5, 6}});
   ON_ClassArray<ON_Mesh> meshes;
   meshes.AppendNew() = testmesh::Tetrahedron();
   meshes.AppendNew() = testmesh::Cube();
@@ -369,58 +317,71 @@ TEST(OutOfMemory, EveryFailedAllocationFailsTheOtherFunctionsWithATextOfTheirOwn
     std::function<BOOL()> call;
     BOOL full;              // the result when no failure is reached
     const wchar_t* text;    // the text then
+    uint64_t drawn;         // entities and lines then
     const wchar_t* memory;  // the text when memory ran out
   };
   const Call calls[] = {
-      {"open spline", [&] { return CreateSketchSpline(doc, open, 2.0); }, 1, L"", sketchText},
-      {"closed spline", [&] { return CreateSketchSpline(doc, periodic, 2.0); }, 1, L"", sketchText},
-      {"tilted arc", [&] { return CreateSketchArc(doc, tilted, 2.0); }, 1, L"", sketchText},
-      {"spline through points", [&] { return CreateSketchSplineThroughPoints(doc, points, 2.0); }, 1, L"",
+      {"points", [&] { return CreateSketchPoints(doc, points, 1.0, 1); }, 1, L"", 3, sketchText},
+      {"curves", [&] { return CreateSketchCurves(doc, curves, 1.0, 1); }, 1, L"", 3 + 4, sketchText},
+      {"iso-curves", [&] { return CreateIsoCurveSketch(doc, surfaces[0], 1.0, 1); }, 1, L"", 6, sketchText},
+      {"surfaces", [&] { return CreateSurfaceCurveSketches(doc, surfaces, 1.0, 1); }, 1, L"", 2 * 6, sketchText},
+      {"brep edges", [&] { return CreateBrepEdgeSketch(doc, breps[0], 1.0, 1); }, 1, L"", 12, sketchText},
+      {"breps", [&] { return CreateBrepCurveSketches(doc, breps, 1.0, 1); }, 1, L"", 2 * 12, sketchText},
+      {"open spline", [&] { return CreateSketchSpline(doc, curves[4], 2.0); }, 1, L"", 1, sketchText},
+      {"closed spline", [&] { return CreateSketchSpline(doc, curves[5], 2.0); }, 1, L"", 1, sketchText},
+      {"tilted arc", [&] { return CreateSketchArc(doc, tilted, 2.0); }, 1, L"", 1, sketchText},
+      {"spline through points", [&] { return CreateSketchSplineThroughPoints(doc, points, 2.0); }, 1, L"", 1,
        sketchText},
       {"mesh edges",
        [&] {
          mesh.DestroyTopology();
          return CreateSketchFromMesh(doc, mesh, 2.0, 1);
        },
-       1, L"", meshText},
+       1, L"", 6, meshText},
       {"meshes' edges",
        [&] {
          meshes[0].DestroyTopology();
          meshes[1].DestroyTopology();
          return CreateSketchFromMeshes(doc, meshes, 2.0, 1);
        },
-       1, L"", meshText},
+       1, L"", 6 + 12, meshText},
       {"solid without a part", [&] { return CreateSolidFromMesh(nullptr, mesh, 2.0, 1); }, 0,
-       L"Unable to create new body", meshText},
+       L"Unable to create new body", 0, meshText},
       {"mesh part without an application", [&] { return ImportMeshAsPart(nullptr, mesh, 2, ImportAsSolid, 1); }, 0,
-       L"Unable to create new part", meshText},
+       L"Unable to create new part", 0, meshText},
       {"geometry without an application",
        [&] { return ImportGeometry(nullptr, 0, 2, &points, nullptr, nullptr, nullptr, nullptr, 1); }, 0,
-       L"Unable to create part", sketchText},
+       L"Unable to create part", 0, sketchText},
   };
+  FailedKinds kinds;
   for (const Call& c : calls)
     for (bool forGood : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (forGood ? ", every allocation from the Nth on" : ", the Nth allocation"));
       int failures = 0;
       for (long n = 1;; ++n) {
-        ASSERT_LT(n, 5000) << "the call never got through";
+        ASSERT_LT(n, 20000) << "the call never got through";
         ZTKSWON::SetLastErrorText(L"");
-        const int64_t refs = countinghost::Count().refs;
+        const countinghost::Counters before = countinghost::Count();
         const ArmedRun run = RunArmed(n, forGood, c.call);
         ASSERT_FALSE(run.thrown) << "an exception left the call, allocation " << n;
-        EXPECT_EQ(countinghost::Count().refs, refs) << n;
+        const countinghost::Counters& after = countinghost::Count();
+        EXPECT_EQ(after.refs, before.refs) << n;
         const std::wstring text = ZTKSWON::GetLastErrorText().GetString();
         if (!run.reached) {
           EXPECT_EQ(run.result, c.full);
           EXPECT_EQ(text, c.text);
+          EXPECT_EQ(after.entities - before.entities + after.lines - before.lines, c.drawn);
           break;
         }
         ++failures;
+        kinds.Add(run);
         EXPECT_EQ(run.result, 0) << n;
         EXPECT_EQ(text, c.memory) << n;
       }
       EXPECT_GT(failures, 0);
     }
+  EXPECT_GT(kinds[Alloc::Realloc], 0) << "no growth of an openNURBS array failed";
+  EXPECT_GT(kinds[Alloc::Calloc], 0) << "no NURBS data failed to be had";
 }
 
 // One Append to a full array of objects, with each allocation in turn failing:
