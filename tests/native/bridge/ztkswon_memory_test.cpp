@@ -429,6 +429,49 @@ TEST(OutOfMemory, AnArrayOfObjectsThatCannotGrowKeepsItsElements) {
   EXPECT_GT(curves[Alloc::Calloc], 0) << "no copy of a curve failed";
 }
 
+// A mesh appended to another, with each allocation in turn failing: the mesh
+// stays as it was, never with vertices whose faces are missing. openNURBS's
+// append throws; the module's AppendTriangle gives 0 with its text, the mesh
+// unchanged as it promises for every refusal.
+TEST(OutOfMemory, AMeshThatCannotTakeMoreStaysAsItWas) {
+  const ON_Mesh cube = testmesh::Cube();
+  struct Case {
+    const char* name;
+    BOOL (*append)(ON_Mesh& mesh, const ON_Mesh& cube);
+    bool throws;
+    int addV, addF;
+  };
+  const Case cases[] = {
+      {"ON_Mesh::Append", [](ON_Mesh& m, const ON_Mesh& c) -> BOOL { return m.Append(c); }, true, 8, 6},
+      {"AppendTriangle",
+       [](ON_Mesh& m, const ON_Mesh&) { return AppendTriangle(m, ON_3dPoint(5, 0, 0), ON_3dPoint(6, 0, 0), {5, 1, 0}); },
+       false, 3, 1},
+  };
+  for (const Case& c : cases) {
+    FailedKinds kinds;
+    for (bool forGood : {false, true})
+      for (long n = 1;; ++n) {
+        SCOPED_TRACE(std::string(c.name) + (forGood ? ", every allocation from the Nth on" : ", the Nth allocation"));
+        ASSERT_LT(n, 1000) << "the append never got through";
+        ON_Mesh mesh = testmesh::Tetrahedron();  // every array full: the append grows them
+        const ArmedRun run = RunArmed(n, forGood, [&] { return c.append(mesh, cube); });
+        if (!run.reached) {
+          EXPECT_EQ(run.result, 1);
+          EXPECT_EQ(mesh.VertexCount(), 4 + c.addV);
+          EXPECT_EQ(mesh.FaceCount(), 4 + c.addF);
+          break;
+        }
+        kinds.Add(run);
+        EXPECT_EQ(run.thrown, c.throws) << n;
+        EXPECT_EQ(run.result, c.throws ? -1 : 0) << n;  // no result when it throws
+        EXPECT_EQ(mesh.VertexCount(), 4) << n;
+        EXPECT_EQ(mesh.FaceCount(), 4) << n;
+      }
+    // A realloc from no block at all may be compiled as a malloc.
+    EXPECT_GT(kinds[Alloc::Realloc] + kinds[Alloc::Malloc], 0) << c.name << ": no growth of the mesh failed";
+  }
+}
+
 // The surface import: whichever allocation fails, nothing is thrown at the
 // caller, every interface is released, a 3D sketch entered is left, the part is
 // finished, and a failure comes with a text.
