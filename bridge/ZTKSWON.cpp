@@ -1,6 +1,7 @@
 #include "ZTKSWON.h"
 
 #include <new>
+#include <utility>
 
 #include "ComHolders.h"
 #include "ZTKMesh.h"
@@ -19,20 +20,14 @@ const CString* NoMemory = nullptr;
 
 const CString NoMemoryText(L"Not enough memory to import the meshes");
 
-void SetNoMemoryText() noexcept { ZTKSWON::SetNoMemoryText(NoMemoryText); }
-
-// Builds one mesh. Memory running out while a very large mesh is copied, split or
-// has its topology built fails that mesh like a refused build: the exception must
-// not cross the host's COM call, and the caller still leaves the 3D sketch and
-// finishes the part, so the host is not left inside an open sketch.
+// Builds one mesh, or runs one function of the module. Memory running out while a
+// very large mesh is copied, split or has its topology built fails that mesh like
+// a refused build: the exception must not cross the host's COM call, and the
+// caller still leaves the 3D sketch and finishes the part, so the host is not
+// left inside an open sketch.
 template <class Build>
 BOOL BuildOne(Build&& build) {
-  try {
-    return build();
-  } catch (const std::bad_alloc&) {
-    SetNoMemoryText();
-    return 0;
-  }
+  return ZTKSWON::GuardMemory(NoMemoryText, 0, std::forward<Build>(build));
 }
 
 // The 3D sketch is entered and left by the same host operation.
@@ -100,7 +95,7 @@ static BOOL ImportMeshesUnguarded(HostApplication* app, const ON_ClassArray<ON_M
         return CreateSolidFromMesh(part.Get(), work, scale, progress);
       });
     } else if (importKind == ImportAs3DSketch) {
-      result = BuildOne([&] { return CreateSketchFromMesh(doc.Get(), meshes[i], scale, progress); });
+      result = CreateSketchFromMesh(doc.Get(), meshes[i], scale, progress);
     }
   }
   if (importKind == ImportAs3DSketch) LeaveSketch(doc.Get());
@@ -117,15 +112,11 @@ static BOOL ImportMeshesUnguarded(HostApplication* app, const ON_ClassArray<ON_M
 // exception crosses the host's COM call and the host interfaces are released.
 BOOL ImportMeshes(HostApplication* app, const ON_ClassArray<ON_Mesh>& meshes, int unitsIndex, int importKind,
                   BOOL multiBody, BOOL progress) {
-  try {
-    return ImportMeshesUnguarded(app, meshes, unitsIndex, importKind, multiBody, progress);
-  } catch (const std::bad_alloc&) {
-    SetNoMemoryText();
-    return 0;
-  }
+  return BuildOne([&] { return ImportMeshesUnguarded(app, meshes, unitsIndex, importKind, multiBody, progress); });
 }
 
-BOOL ImportMeshAsPart(HostApplication* app, const ON_Mesh& mesh, int unitsIndex, int importKind, BOOL progress) {
+static BOOL ImportMeshAsPartUnguarded(HostApplication* app, const ON_Mesh& mesh, int unitsIndex, int importKind,
+                                      BOOL progress) {
   CountedPtr<HostPartDocument> part;
   CountedPtr<HostDocument> doc;
   double scale = 1.0;
@@ -140,7 +131,7 @@ BOOL ImportMeshAsPart(HostApplication* app, const ON_Mesh& mesh, int unitsIndex,
       return CreateSolidFromMesh(part.Get(), copy, scale, progress);
     });
   } else if (importKind == ImportAs3DSketch) {
-    result = BuildOne([&] { return CreateSketchFromMesh(doc.Get(), mesh, scale, progress); });
+    result = CreateSketchFromMesh(doc.Get(), mesh, scale, progress);
     LeaveSketch(doc.Get());
   }
   HostOp::GraphicsRedraw(doc.Get());
@@ -150,7 +141,13 @@ BOOL ImportMeshAsPart(HostApplication* app, const ON_Mesh& mesh, int unitsIndex,
   return result;
 }
 
-BOOL CreateSketchFromMesh(HostDocument* doc, const ON_Mesh& mesh, double scale, BOOL progress) {
+// Each mesh's build catches memory running out on its own; this guards storing a
+// failure text.
+BOOL ImportMeshAsPart(HostApplication* app, const ON_Mesh& mesh, int unitsIndex, int importKind, BOOL progress) {
+  return BuildOne([&] { return ImportMeshAsPartUnguarded(app, mesh, unitsIndex, importKind, progress); });
+}
+
+static BOOL SketchFromMesh(HostDocument* doc, const ON_Mesh& mesh, double scale, BOOL progress) {
   ZTKProgress bar(L"Creating mesh", L"", 0.0, 100.0, nullptr);
   const ON_MeshTopology& top = mesh.Topology();
   const int edgeCount = top.TopEdgeCount();
@@ -174,7 +171,12 @@ BOOL CreateSketchFromMesh(HostDocument* doc, const ON_Mesh& mesh, double scale, 
   return 1;
 }
 
-BOOL CreateSketchFromMeshes(HostDocument* doc, const ON_ClassArray<ON_Mesh>& meshes, double scale, BOOL progress) {
+// Memory running out while the topology is built or the window made gives 0.
+BOOL CreateSketchFromMesh(HostDocument* doc, const ON_Mesh& mesh, double scale, BOOL progress) {
+  return BuildOne([&] { return SketchFromMesh(doc, mesh, scale, progress); });
+}
+
+static BOOL SketchFromMeshes(HostDocument* doc, const ON_ClassArray<ON_Mesh>& meshes, double scale, BOOL progress) {
   ZTKProgress bar(L"Creating meshes", L"", 0.0, 100.0, nullptr);
   if (progress) {
     bar.SetMax(static_cast<double>(meshes.Count()));
@@ -188,7 +190,11 @@ BOOL CreateSketchFromMeshes(HostDocument* doc, const ON_ClassArray<ON_Mesh>& mes
   return 1;
 }
 
-BOOL CreateSolidFromMesh(HostPartDocument* part, const ON_Mesh& mesh, double scale, BOOL progress) {
+BOOL CreateSketchFromMeshes(HostDocument* doc, const ON_ClassArray<ON_Mesh>& meshes, double scale, BOOL progress) {
+  return BuildOne([&] { return SketchFromMeshes(doc, meshes, scale, progress); });
+}
+
+static BOOL SolidFromMesh(HostPartDocument* part, const ON_Mesh& mesh, double scale, BOOL progress) {
   // A face that names a vertex the mesh does not have cannot be built; it is
   // refused here rather than read out of bounds.
   if (!FacesAreValid(mesh)) {
@@ -242,4 +248,9 @@ BOOL CreateSolidFromMesh(HostPartDocument* part, const ON_Mesh& mesh, double sca
   built.Reset();
   body.Reset();
   return result;
+}
+
+// Memory running out while the window is made or a failure text stored gives 0.
+BOOL CreateSolidFromMesh(HostPartDocument* part, const ON_Mesh& mesh, double scale, BOOL progress) {
+  return BuildOne([&] { return SolidFromMesh(part, mesh, scale, progress); });
 }

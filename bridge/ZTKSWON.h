@@ -6,7 +6,9 @@
 // stores one fixed text in the module's last-error text and returns 0; one that
 // passes on a callee's 0 stores nothing, so the callee's text stands; success
 // stores nothing, so the text of an earlier failure stays. Nothing built in the
-// host before a failure is undone.
+// host before a failure is undone. Memory running out is a failure like any
+// other, with a text that says so ("Not enough memory to ..."): no exception
+// leaves a function of the module.
 #pragma once
 
 #include "CString.h"
@@ -32,10 +34,12 @@ BOOL ImportMeshAsPart(HostApplication* app, const ON_Mesh& mesh, int unitsIndex,
 
 // One sketch line per topology edge of the mesh, in the topology's order, into the
 // 3D sketch open in `doc`; coordinates times `scale`. Lines the host refuses are
-// missing, which is not a failure; a null document gets none. Always 1.
+// missing, which is not a failure; a null document gets none. 1, or 0 when
+// memory runs out ("Not enough memory to import the meshes").
 BOOL CreateSketchFromMesh(HostDocument* doc, const ON_Mesh& mesh, double scale, BOOL progress);
 
-// CreateSketchFromMesh for every mesh, under one progress window.
+// CreateSketchFromMesh for every mesh, under one progress window; 0 as soon as
+// one gives 0.
 BOOL CreateSketchFromMeshes(HostDocument* doc, const ON_ClassArray<ON_Mesh>& meshes, double scale, BOOL progress);
 
 // One temporary body with one planar face per mesh face (corners times `scale`,
@@ -49,9 +53,11 @@ BOOL CreateSolidFromMesh(HostPartDocument* part, const ON_Mesh& mesh, double sca
 // Points, lines, polylines, arcs and NURBS curves drawn as entities of the sketch
 // open in `doc`, one host call per entity. Positions and lengths are multiplied by
 // `scale` (metres per model unit); directions, knots and counts are not. They only
-// add entities: they open, close and select nothing, store no last-error text, and
-// what they drew before a failure stays. A null document gets no call and counts as
-// a failure (E_POINTER or 0; the list builders still give 1).
+// add entities: they open, close and select nothing, and what they drew before a
+// failure stays. They store no last-error text, except when memory runs out: then
+// each that allocates gives 0 with "Not enough memory to create the sketch
+// entities". A null document gets no call and counts as a failure (E_POINTER or
+// 0; the list builders still give 1).
 
 // One sketch point. Returns the host's result unchanged: S_OK (0) when it was added.
 HRESULT CreateSketchPoint(HostDocument* doc, const ON_3dPoint& point, double scale);
@@ -60,7 +66,7 @@ HRESULT CreateSketchPoint(HostDocument* doc, const ON_3dPoint& point, double sca
 BOOL CreateSketchLine(HostDocument* doc, const ON_Line& line, double scale);
 
 // One sketch point per point, every one tried whatever the host answers, under the
-// "Creating points" progress window. Always 1.
+// "Creating points" progress window. 1, or 0 when memory runs out.
 BOOL CreateSketchPoints(HostDocument* doc, const ON_3dPointArray& points, double scale, BOOL progress);
 
 // One line per segment, point i to point i + 1; stops with 0 at the first segment
@@ -69,7 +75,7 @@ BOOL CreateSketchPolyline(HostDocument* doc, const ON_Polyline& polyline, double
 
 // One spline through the points (an empty list is still handed to the host); 1
 // when the host added it. 0 without a host call when memory for the coordinates
-// cannot be had.
+// cannot be had, as for every builder here that allocates.
 BOOL CreateSketchSplineThroughPoints(HostDocument* doc, const ON_3dPointArray& points, double scale);
 
 // A closed curve (periodic ones included) as a spline through points sampled every
@@ -88,7 +94,8 @@ BOOL CreateSketchArc(HostDocument* doc, const ON_Arc& arc, double scale);
 
 // Each curve as the first shape it has: a line, an arc, a polyline, else a spline;
 // every curve tried whatever the host answers, under the "Creating curves"
-// progress window. Always 1.
+// progress window. 1, or 0 when memory runs out, which ends the list: the curves
+// drawn before stay, the later ones are not tried.
 BOOL CreateSketchCurves(HostDocument* doc, const ON_ClassArray<ON_NurbsCurve>& curves, double scale, BOOL progress);
 
 // --- Surface and boundary curves, and the geometry import --------------------------
@@ -99,19 +106,20 @@ BOOL CreateSketchCurves(HostDocument* doc, const ON_ClassArray<ON_NurbsCurve>& c
 // end, and one at the end; first the curves along direction 0, then along
 // direction 1. A station that gives no iso-curve (an invalid surface) is left out,
 // and a step too small to move the station on ends that direction's run at its
-// end. Always 1.
+// end. 1, or 0 when memory runs out.
 BOOL CreateIsoCurveSketch(HostDocument* doc, const ON_NurbsSurface& surface, double scale, BOOL progress);
 
 // CreateIsoCurveSketch for every surface under one "Creating surface curves"
-// progress window; 0 as soon as one surface gives 0, else 1.
+// progress window; 0 as soon as one surface gives 0 (memory running out), else 1.
 BOOL CreateSurfaceCurveSketches(HostDocument* doc, const ON_ClassArray<ON_NurbsSurface>& surfaces, double scale,
                                 BOOL progress);
 
-// The brep's edge curves drawn by CreateSketchCurves. Always 1.
+// The brep's edge curves drawn by CreateSketchCurves. 1, or 0 when memory runs
+// out.
 BOOL CreateBrepEdgeSketch(HostDocument* doc, const ON_Brep& brep, double scale, BOOL progress);
 
 // CreateBrepEdgeSketch for every brep under one "Creating brep curves" progress
-// window; 0 as soon as one gives 0, else 1.
+// window; 0 as soon as one gives 0 (memory running out), else 1.
 BOOL CreateBrepCurveSketches(HostDocument* doc, const ON_ClassArray<ON_Brep>& breps, double scale, BOOL progress);
 
 // A new document of `documentType` (0 part, 1 assembly, 2 drawing; any other value

@@ -7,6 +7,7 @@
 #include "ZTKBrep.h"
 #include "ZTKSWON.h"
 #include "ZTKSWONDocument.h"
+#include "ZTKSWONMemory.h"
 #include "ZTKSWONProgress.h"
 #include "ZTKSWUtils.h"
 
@@ -52,45 +53,42 @@ BOOL DrawEach(const wchar_t* title, HostDocument* doc, const ON_ClassArray<Item>
   return 1;
 }
 
-// Runs one kind's builder. Memory running out while a kind is drawn ends that
-// kind like any builder failure: the import still closes the sketch and releases
-// the host's documents, and no exception crosses the host's call.
-template <class Draw>
-void DrawKind(Draw&& draw) {
-  try {
-    draw();
-  } catch (const std::bad_alloc&) {
-  }
-}
-
 }  // namespace
 
 BOOL CreateIsoCurveSketch(HostDocument* doc, const ON_NurbsSurface& surface, double scale, BOOL progress) {
-  ON_ClassArray<ON_NurbsCurve> list;
-  ON_NurbsCurve work;
-  AppendIsoCurves(surface, 0, work, list);
-  AppendIsoCurves(surface, 1, work, list);
-  return CreateSketchCurves(doc, list, scale, progress);
+  return ZTKSWON::GuardSketch([&] {
+    ON_ClassArray<ON_NurbsCurve> list;
+    ON_NurbsCurve work;
+    AppendIsoCurves(surface, 0, work, list);
+    AppendIsoCurves(surface, 1, work, list);
+    return CreateSketchCurves(doc, list, scale, progress);
+  });
 }
 
 BOOL CreateSurfaceCurveSketches(HostDocument* doc, const ON_ClassArray<ON_NurbsSurface>& surfaces, double scale,
                                 BOOL progress) {
-  return DrawEach(L"Creating surface curves", doc, surfaces, scale, progress, CreateIsoCurveSketch);
+  return ZTKSWON::GuardSketch(
+      [&] { return DrawEach(L"Creating surface curves", doc, surfaces, scale, progress, CreateIsoCurveSketch); });
 }
 
 BOOL CreateBrepEdgeSketch(HostDocument* doc, const ON_Brep& brep, double scale, BOOL progress) {
-  ON_ClassArray<ON_NurbsCurve> list;
-  ZTKBrep::GetEdgeCurves(brep, list);
-  return CreateSketchCurves(doc, list, scale, progress);
+  return ZTKSWON::GuardSketch([&] {
+    ON_ClassArray<ON_NurbsCurve> list;
+    ZTKBrep::GetEdgeCurves(brep, list);
+    return CreateSketchCurves(doc, list, scale, progress);
+  });
 }
 
 BOOL CreateBrepCurveSketches(HostDocument* doc, const ON_ClassArray<ON_Brep>& breps, double scale, BOOL progress) {
-  return DrawEach(L"Creating brep curves", doc, breps, scale, progress, CreateBrepEdgeSketch);
+  return ZTKSWON::GuardSketch(
+      [&] { return DrawEach(L"Creating brep curves", doc, breps, scale, progress, CreateBrepEdgeSketch); });
 }
 
-BOOL ImportGeometry(HostApplication* app, int documentType, int unitsIndex, const ON_3dPointArray* points,
-                    const ON_ClassArray<ON_NurbsCurve>* curves, const ON_ClassArray<ON_NurbsSurface>* surfaces,
-                    const ON_ClassArray<ON_Brep>* breps, const ON_ClassArray<ON_Mesh>* meshes, BOOL progress) {
+static BOOL ImportGeometryUnguarded(HostApplication* app, int documentType, int unitsIndex,
+                                    const ON_3dPointArray* points, const ON_ClassArray<ON_NurbsCurve>* curves,
+                                    const ON_ClassArray<ON_NurbsSurface>* surfaces,
+                                    const ON_ClassArray<ON_Brep>* breps, const ON_ClassArray<ON_Mesh>* meshes,
+                                    BOOL progress) {
   // The new document in the role its method gives; released after the active one.
   CountedPtr<HostPartDocument> part;
   CountedPtr<HostAssemblyDocument> assembly;
@@ -125,12 +123,13 @@ BOOL ImportGeometry(HostApplication* app, int documentType, int unitsIndex, cons
   if (inSketch) HostOp::Insert3DSketch(doc.Get(), 0);
   HostOp::SetDisplayWhenAdded(doc.Get(), 0);
 
-  // Every kind given is drawn, whatever the others gave.
-  if (points) DrawKind([&] { CreateSketchPoints(doc.Get(), *points, scale, progress); });
-  if (curves) DrawKind([&] { CreateSketchCurves(doc.Get(), *curves, scale, progress); });
-  if (surfaces) DrawKind([&] { CreateSurfaceCurveSketches(doc.Get(), *surfaces, scale, progress); });
-  if (breps) DrawKind([&] { CreateBrepCurveSketches(doc.Get(), *breps, scale, progress); });
-  if (meshes) DrawKind([&] { CreateSketchFromMeshes(doc.Get(), *meshes, scale, progress); });
+  // Every kind given is drawn, whatever the others gave; memory running out while
+  // one is drawn ends that kind only, since each builder catches it itself.
+  if (points) CreateSketchPoints(doc.Get(), *points, scale, progress);
+  if (curves) CreateSketchCurves(doc.Get(), *curves, scale, progress);
+  if (surfaces) CreateSurfaceCurveSketches(doc.Get(), *surfaces, scale, progress);
+  if (breps) CreateBrepCurveSketches(doc.Get(), *breps, scale, progress);
+  if (meshes) CreateSketchFromMeshes(doc.Get(), *meshes, scale, progress);
 
   HostOp::GraphicsRedraw(doc.Get());
   HostOp::ClearSelection(doc.Get());
@@ -140,4 +139,15 @@ BOOL ImportGeometry(HostApplication* app, int documentType, int unitsIndex, cons
   assembly.Reset();
   drawing.Reset();
   return 1;
+}
+
+// Memory can run out here only before the document is had, while a failure text
+// is stored; once it is had, the builders catch it themselves and the import
+// still finishes the document.
+BOOL ImportGeometry(HostApplication* app, int documentType, int unitsIndex, const ON_3dPointArray* points,
+                    const ON_ClassArray<ON_NurbsCurve>* curves, const ON_ClassArray<ON_NurbsSurface>* surfaces,
+                    const ON_ClassArray<ON_Brep>* breps, const ON_ClassArray<ON_Mesh>* meshes, BOOL progress) {
+  return ZTKSWON::GuardSketch([&] {
+    return ImportGeometryUnguarded(app, documentType, unitsIndex, points, curves, surfaces, breps, meshes, progress);
+  });
 }

@@ -8,6 +8,7 @@
 #include "ZTKCurve.h"
 #include "ZTKNurbsCurve.h"
 #include "ZTKSWON.h"
+#include "ZTKSWONMemory.h"
 #include "ZTKSWONProgress.h"
 
 namespace {
@@ -15,10 +16,9 @@ namespace {
 // The entities' out values are not read, but each one carries a reference.
 using Segment = CountedPtr<IDispatch>;
 
-// An array of n doubles for one host call, or null when memory cannot be had, so
-// that a curve too large to copy fails like a refused one instead of throwing out
-// of the host's call.
-std::unique_ptr<double[]> Doubles(size_t n) { return std::unique_ptr<double[]>(new (std::nothrow) double[n ? n : 1]); }
+// An array of n doubles for one host call. Memory running out throws; the module's
+// functions turn that into 0 with the sketch builders' text (ZTKSWONMemory.h).
+std::unique_ptr<double[]> Doubles(size_t n) { return std::unique_ptr<double[]>(new double[n ? n : 1]); }
 
 void PutScaled(double* out, const ON_3dPoint& p, double scale) {
   out[0] = p.x * scale;
@@ -44,7 +44,6 @@ BOOL DrawNurbsSpline(HostDocument* doc, const ON_NurbsCurve& curve, double scale
   const size_t knotTotal = static_cast<size_t>(order) + static_cast<size_t>(cvCount);
   std::unique_ptr<double[]> knots = Doubles(knotTotal);
   std::unique_ptr<double[]> cvs = Doubles(3 * static_cast<size_t>(cvCount));
-  if (!knots || !cvs) return 0;
 
   knots[0] = curve.Knot(0);
   for (int i = 0; i < knotCount; ++i) knots[static_cast<size_t>(i) + 1] = curve.Knot(i);
@@ -63,6 +62,8 @@ BOOL DrawNurbsSpline(HostDocument* doc, const ON_NurbsCurve& curve, double scale
 
 }  // namespace
 
+const CString ZTKSWON::SketchNoMemoryText(L"Not enough memory to create the sketch entities");
+
 HRESULT CreateSketchPoint(HostDocument* doc, const ON_3dPoint& point, double scale) {
   if (!doc) return E_POINTER;
   Segment made;
@@ -74,7 +75,10 @@ BOOL CreateSketchLine(HostDocument* doc, const ON_Line& line, double scale) {
   return DrawLine(doc, line.from, line.to, scale) == S_OK ? 1 : 0;
 }
 
-BOOL CreateSketchPoints(HostDocument* doc, const ON_3dPointArray& points, double scale, BOOL progress) {
+// The builders that allocate, below, throw when memory runs out; their module
+// functions, at the end, catch it.
+
+static BOOL DrawPoints(HostDocument* doc, const ON_3dPointArray& points, double scale, BOOL progress) {
   BuilderProgress bar(L"Creating points", progress, points.Count());
   for (int i = 0; i < points.Count(); ++i) {
     bar.Step();
@@ -91,34 +95,33 @@ BOOL CreateSketchPolyline(HostDocument* doc, const ON_Polyline& polyline, double
   return 1;
 }
 
-BOOL CreateSketchSplineThroughPoints(HostDocument* doc, const ON_3dPointArray& points, double scale) {
+static BOOL DrawSplineThroughPoints(HostDocument* doc, const ON_3dPointArray& points, double scale) {
   if (!doc) return 0;
   const int count = points.Count();
   std::unique_ptr<double[]> xyz = Doubles(3 * static_cast<size_t>(count));
-  if (!xyz) return 0;
   for (int i = 0; i < count; ++i) PutScaled(xyz.get() + 3 * static_cast<size_t>(i), points[i], scale);
   Segment segment;
   return HostOp::CreateSplineThroughPoints(doc, count, xyz.get(), segment.Out()) == S_OK ? 1 : 0;
 }
 
-BOOL CreateSketchSpline(HostDocument* doc, const ON_NurbsCurve& curve, double scale) {
+static BOOL DrawSpline(HostDocument* doc, const ON_NurbsCurve& curve, double scale) {
   if (!doc) return 0;
   if (curve.IsClosed()) {
     // A closed curve reaches the host as points along it, never as NURBS data.
     ON_3dPointArray points;
     ZTKNurbsCurve::GetPoints(curve, points, 15.0);
-    return CreateSketchSplineThroughPoints(doc, points, scale);
+    return DrawSplineThroughPoints(doc, points, scale);
   }
   return DrawNurbsSpline(doc, curve, scale);
 }
 
-BOOL CreateSketchArc(HostDocument* doc, const ON_Arc& arc, double scale) {
+static BOOL DrawArc(HostDocument* doc, const ON_Arc& arc, double scale) {
   if (!doc) return 0;
   // The host's circles and arcs lie in its x-y plane; any other arc goes as a spline.
   if (!arc.IsInPlane(ON_Plane::World_xy, 1e-12)) {
     ON_NurbsCurve nurbs;
     arc.GetNurbForm(nurbs);
-    return CreateSketchSpline(doc, nurbs, scale);
+    return DrawSpline(doc, nurbs, scale);
   }
   const ON_3dPoint& c = arc.Center();
   Segment segment;
@@ -135,7 +138,7 @@ BOOL CreateSketchArc(HostDocument* doc, const ON_Arc& arc, double scale) {
   return hr == S_OK ? 1 : 0;
 }
 
-BOOL CreateSketchCurves(HostDocument* doc, const ON_ClassArray<ON_NurbsCurve>& curves, double scale, BOOL progress) {
+static BOOL DrawCurves(HostDocument* doc, const ON_ClassArray<ON_NurbsCurve>& curves, double scale, BOOL progress) {
   // Made once and handed to every test in turn: each keeps what an earlier curve
   // left in it until a test that says yes replaces it.
   ON_Line line;
@@ -149,13 +152,35 @@ BOOL CreateSketchCurves(HostDocument* doc, const ON_ClassArray<ON_NurbsCurve>& c
     if (ZTKCurve::IsLine(&curve, line) == 1) {
       if (doc) DrawLine(doc, line.from, line.to, scale);
     } else if (ZTKCurve::IsArc(&curve, arc) == 1) {
-      CreateSketchArc(doc, arc, scale);
+      DrawArc(doc, arc, scale);
     } else if (ZTKCurve::IsPolyline(&curve, polyline) == 1) {
       CreateSketchPolyline(doc, polyline, scale);
     } else {
-      CreateSketchSpline(doc, curve, scale);
+      DrawSpline(doc, curve, scale);
     }
   }
   bar.End();
   return 1;
+}
+
+BOOL CreateSketchPoints(HostDocument* doc, const ON_3dPointArray& points, double scale, BOOL progress) {
+  return ZTKSWON::GuardSketch([&] { return DrawPoints(doc, points, scale, progress); });
+}
+
+BOOL CreateSketchSplineThroughPoints(HostDocument* doc, const ON_3dPointArray& points, double scale) {
+  return ZTKSWON::GuardSketch([&] { return DrawSplineThroughPoints(doc, points, scale); });
+}
+
+BOOL CreateSketchSpline(HostDocument* doc, const ON_NurbsCurve& curve, double scale) {
+  return ZTKSWON::GuardSketch([&] { return DrawSpline(doc, curve, scale); });
+}
+
+BOOL CreateSketchArc(HostDocument* doc, const ON_Arc& arc, double scale) {
+  return ZTKSWON::GuardSketch([&] { return DrawArc(doc, arc, scale); });
+}
+
+// Memory running out for one curve ends the whole list with 0: unlike a curve the
+// host refuses, it would leave a curve missing without a word.
+BOOL CreateSketchCurves(HostDocument* doc, const ON_ClassArray<ON_NurbsCurve>& curves, double scale, BOOL progress) {
+  return ZTKSWON::GuardSketch([&] { return DrawCurves(doc, curves, scale, progress); });
 }

@@ -99,8 +99,9 @@ ON_Arc ArcOf(const ON_3dPoint& start, const ON_3dPoint& end, const ON_3dPoint& c
   return arc;
 }
 
-// A NURBS curve reports running out of memory only by coming out empty, when it is
-// made or copied; such a curve is a failure, not a curve of the sketch.
+// openNURBS reports running out of memory in a NURBS curve only by leaving it
+// empty when it is made or copied (the subset here throws std::bad_alloc); such a
+// curve is a failure, not a curve of the sketch.
 void CheckMade(bool made) {
   if (!made) throw std::bad_alloc();
 }

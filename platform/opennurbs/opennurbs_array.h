@@ -217,12 +217,19 @@ class ON_ClassArray {
     }
     while (m_count > capacity) m_a[--m_count].~T();
     // Elements are moved as objects into a fresh block, never relocated bitwise.
+    // An element that can only be copied may run out of memory on the way: the
+    // array then stays as it was, and the exception goes on.
     T* p = Realloc(nullptr, capacity);
     if (!p) on_detail::OutOfMemory();
-    for (int i = 0; i < m_count; ++i) {
-      new (p + i) T(std::move(m_a[i]));
-      m_a[i].~T();
+    int moved = 0;
+    try {
+      for (; moved < m_count; ++moved) new (p + moved) T(std::move_if_noexcept(m_a[moved]));
+    } catch (...) {
+      while (moved > 0) p[--moved].~T();
+      Realloc(p, 0);
+      throw;
     }
+    for (int i = 0; i < m_count; ++i) m_a[i].~T();
     if (m_a) Realloc(m_a, 0);
     m_a = p;
     m_capacity = capacity;

@@ -3,13 +3,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "opennurbs_array.h"
+
 namespace on_detail {
 
 bool ReserveDoubles(double*& p, int& capacity, int needed) {
   if (needed <= capacity && p) return true;
   if (needed <= 0) return false;
   double* q = static_cast<double*>(std::calloc(static_cast<size_t>(needed), sizeof(double)));
-  if (!q) return false;
+  if (!q) OutOfMemory();
   if (p && capacity > 0) {
     std::memcpy(q, p, sizeof(double) * static_cast<size_t>(capacity));
     std::free(p);

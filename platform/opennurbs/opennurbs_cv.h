@@ -11,8 +11,10 @@
 namespace on_detail {
 
 // Grows a block of doubles owned by a curve or surface to `needed` (new ones
-// zero; capacity 0: a block lent to it, copied but never freed). False when
-// memory runs out, with the block unchanged.
+// zero; capacity 0: a block lent to it, copied but never freed). False for a
+// `needed` below 1. Memory running out throws std::bad_alloc, as the growth of an
+// array does (opennurbs_array.h), with the block unchanged: a curve that came out
+// empty could not be told from one that has no form.
 bool ReserveDoubles(double*& p, int& capacity, int needed);
 // Frees an owned block; forgets a lent one.
 void ReleaseDoubles(double*& p, int& capacity);

@@ -95,13 +95,30 @@ bool ON_Mesh::Append(const ON_Mesh& other) {
   const int nV = m_V.Count(), addV = other.m_V.Count(), addF = other.m_F.Count();
   if (addV > INT_MAX - nV || addF > INT_MAX - m_F.Count()) return false;
   if (addV == 0 && addF == 0) return true;
-  DestroyTopology();
   // A per-vertex list survives only when both meshes have it for every vertex.
+  auto whole = [&](const auto& mine, const auto& theirs) {
+    return theirs.Count() == addV && (mine.Count() == nV || nV == 0);
+  };
+  // Room for all of it first, grown as appending grows an array, so that memory
+  // running out (std::bad_alloc) leaves the mesh as it was rather than with
+  // vertices whose faces are missing.
+  auto room = [](auto& array, int needed) {
+    if (needed > array.Capacity()) array.SetCapacity(on_detail::NewCapacity(array.Capacity(), needed));
+  };
+  auto roomFor = [&](auto& mine, const auto& theirs) {
+    if (addV > 0 && whole(mine, theirs)) room(mine, nV + addV);
+  };
+  roomFor(m_N, other.m_N);
+  roomFor(m_T, other.m_T);
+  roomFor(m_C, other.m_C);
+  room(m_V, nV + addV);
+  room(m_F, m_F.Count() + addF);
+  DestroyTopology();
   auto keep = [&](auto& mine, const auto& theirs) {
     if (addV == 0) return;
-    const bool whole = theirs.Count() == addV && (mine.Count() == nV || nV == 0);
-    if (!whole || nV == 0) mine.Empty();
-    if (whole) mine.Append(addV, theirs.Array());
+    const bool kept = whole(mine, theirs);
+    if (!kept || nV == 0) mine.Empty();
+    if (kept) mine.Append(addV, theirs.Array());
   };
   keep(m_N, other.m_N);
   keep(m_T, other.m_T);

@@ -138,7 +138,8 @@ class ON_Mesh : public ON_Geometry {
   // moved past this mesh's vertices. Normals, texture coordinates and vertex
   // colours stay where both meshes have one per vertex (or this mesh has no
   // vertices yet) and are dropped otherwise, so that their counts stay consistent.
-  // False, and nothing appended, when the counts would not fit an int.
+  // False, and nothing appended, when the counts would not fit an int; memory
+  // running out throws std::bad_alloc, with nothing appended either.
   bool Append(const ON_Mesh& other);
 
   // Merges vertices at identical locations (float coordinates; +0 equals -0) into

@@ -52,10 +52,14 @@ bool ON_NurbsCurve::Create(int dimension, bool bIsRational, int order, int cv_co
   const long long stride = dimension + (bIsRational ? 1LL : 0LL);
   const long long knots = static_cast<long long>(order) + cv_count - 2;
   if (stride * cv_count > kMaxDoubles || knots > kMaxDoubles) return false;
-  if (!ReserveKnotCapacity(static_cast<int>(knots)) ||
-      !ReserveCVCapacity(static_cast<int>(stride * cv_count))) {
+  // Memory running out leaves the curve empty, also when it is being
+  // constructed: its destructor would not free the knots then.
+  try {
+    ReserveKnotCapacity(static_cast<int>(knots));
+    ReserveCVCapacity(static_cast<int>(stride * cv_count));
+  } catch (...) {
     Destroy();
-    return false;
+    throw;
   }
   m_dim = dimension;
   m_is_rat = bIsRational ? 1 : 0;

@@ -27,7 +27,9 @@ class ON_NurbsCurve : public ON_Curve {
 
   // Sets the dimensions and allocates the knots and CVs, all zero (weights 1 for a
   // rational curve). False, and an empty curve, for dimension < 1, order < 2,
-  // cv_count < order, sizes beyond 32-bit counts, or no memory.
+  // cv_count < order or sizes beyond 32-bit counts. Memory running out throws
+  // std::bad_alloc and leaves the curve empty, here and wherever a curve is
+  // copied or made.
   bool Create(int dimension, bool bIsRational, int order, int cv_count);
   // A non-rational curve of `order` on the points as CVs with clamped uniform
   // knots delta apart from 0 (order 3 on 5 points: 0, 0, 1, 2, 3, 3). False, and
@@ -125,8 +127,8 @@ class ON_NurbsCurve : public ON_Curve {
   int m_cv_capacity = 0;  // doubles allocated at m_cv
   double* m_cv = nullptr;
 
-  // Grow the owned storage to at least `capacity` doubles (new ones zero); false
-  // when memory runs out.
+  // Grow the owned storage to at least `capacity` doubles (new ones zero); memory
+  // running out throws std::bad_alloc.
   bool ReserveKnotCapacity(int capacity);
   bool ReserveCVCapacity(int capacity);
 

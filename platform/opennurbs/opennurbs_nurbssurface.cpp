@@ -78,11 +78,15 @@ bool ON_NurbsSurface::Create(int dimension, bool bIsRational, int order0, int or
   const long long row = size * cv_count1;
   if (row > kMaxDoubles || row * cv_count0 > kMaxDoubles || knots0 > kMaxDoubles || knots1 > kMaxDoubles)
     return false;
-  if (!ReserveDoubles(m_knot[0], m_knot_capacity[0], static_cast<int>(knots0)) ||
-      !ReserveDoubles(m_knot[1], m_knot_capacity[1], static_cast<int>(knots1)) ||
-      !ReserveDoubles(m_cv, m_cv_capacity, static_cast<int>(row * cv_count0))) {
+  // Memory running out leaves the surface empty, also when it is being
+  // constructed: its destructor would not free the knots then.
+  try {
+    ReserveDoubles(m_knot[0], m_knot_capacity[0], static_cast<int>(knots0));
+    ReserveDoubles(m_knot[1], m_knot_capacity[1], static_cast<int>(knots1));
+    ReserveDoubles(m_cv, m_cv_capacity, static_cast<int>(row * cv_count0));
+  } catch (...) {
     Destroy();
-    return false;
+    throw;
   }
   m_dim = dimension;
   m_is_rat = bIsRational ? 1 : 0;

@@ -31,8 +31,9 @@ class ON_NurbsSurface : public ON_Surface {
 
   // Sets the dimensions and allocates the knots and CVs, all zero (weights 1 for a
   // rational surface); CV (i, j) at (i * cv_count1 + j) * CVSize(). False, and an
-  // empty surface, for dimension < 1, an order < 2, a CV count below its order,
-  // sizes beyond 32-bit counts, or no memory.
+  // empty surface, for dimension < 1, an order < 2, a CV count below its order or
+  // sizes beyond 32-bit counts. Memory running out throws std::bad_alloc and
+  // leaves the surface empty, here and wherever a surface is copied or made.
   bool Create(int dimension, bool bIsRational, int order0, int order1, int cv_count0, int cv_count1);
   // Frees the arrays and empties the surface (dimension, orders and counts 0).
   void Destroy();

@@ -318,4 +318,9 @@ HostApplication* Application() {
   return reinterpret_cast<HostApplication*>(&g_app);
 }
 
+HostDocument* Document() {
+  Application();  // sets up every table
+  return reinterpret_cast<HostDocument*>(&g_doc);
+}
+
 }  // namespace countinghost

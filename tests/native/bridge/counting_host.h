@@ -30,6 +30,9 @@ struct Counters {
 
 Counters& Count();
 HostApplication* Application();
+// The document that application 8 hands out, for calling the builders directly;
+// handed out here without a reference.
+HostDocument* Document();
 
 // A sketch whose count and data calls hand out two records of each kind: lines
 // (0,0,0)-(1,0,0) and (1,0,0)-(1,1,0); a quarter arc and a full circle; splines of
