@@ -6,6 +6,20 @@
 #include <typeinfo>
 
 namespace memoryhost {
+
+namespace {
+bool g_inHostCall = false;
+// A host string, made with the host's allocations marked as its own.
+BSTR HostString(const std::wstring& text) {
+  g_inHostCall = true;
+  BSTR s = SysAllocString(text.c_str());
+  g_inHostCall = false;
+  return s;
+}
+}  // namespace
+
+bool InHostCall() { return g_inHostCall; }
+
 namespace {
 
 constexpr int kTableSize = 1024;
@@ -100,7 +114,7 @@ HRESULT STDMETHODCALLTYPE Body::Corners(Object* self, LONG, float* corners) {
   return S_OK;
 }
 HRESULT STDMETHODCALLTYPE Body::Name(Object* self, BSTR* name) {
-  *name = SysAllocString(self->body->m_name.c_str());
+  *name = HostString(self->body->m_name);
   return S_OK;
 }
 ULONG STDMETHODCALLTYPE Body::AddRef(Object* self) { return static_cast<ULONG>(++self->body->m_refs); }
@@ -145,7 +159,7 @@ struct Entries {
     return *out ? S_OK : E_NOINTERFACE;
   }
   static HRESULT STDMETHODCALLTYPE Title(Node* self, BSTR* title) {
-    *title = SysAllocString(static_cast<Part*>(self->owner)->m_title.c_str());
+    *title = HostString(static_cast<Part*>(self->owner)->m_title);
     return S_OK;
   }
   static HRESULT STDMETHODCALLTYPE Material(Node*, double* values) {
@@ -210,7 +224,7 @@ struct Entries {
     return S_OK;
   }
   static HRESULT STDMETHODCALLTYPE ComponentName(Node* self, BSTR* name) {
-    *name = SysAllocString(Of(self).name.c_str());
+    *name = HostString(Of(self).name);
     return S_OK;
   }
   static HRESULT STDMETHODCALLTYPE ComponentBodies(Node* self, LONG type, HostBodyEnumerator** out) {

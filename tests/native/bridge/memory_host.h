@@ -3,7 +3,8 @@
 // without allocating; body and face references are counted, not acted on. For the
 // memory test, parts of such bodies and an assembly of them, likewise made before
 // any call; the only thing they allocate is a title or a name asked for, a BSTR,
-// which comes from the C heap.
+// which comes from the C heap while InHostCall() is true, so that a test that
+// fails allocations can leave the host's own alone.
 #pragma once
 
 #include <array>
@@ -15,6 +16,9 @@
 #include "HostContract.h"
 
 namespace memoryhost {
+
+// True while the host makes a string it hands out.
+bool InHostCall();
 
 class Body {
  public:

@@ -43,6 +43,7 @@ bool g_ranOut = false;  // that allocation came
 bool g_forGood = false; // once it came, every later allocation fails as well
 Alloc g_armedKind = Alloc::New;  // how that allocation was made
 bool Fails(Alloc kind) {
+  if (memoryhost::InHostCall()) return false;  // the host's own strings are not the module's
   if (g_ranOut) return g_forGood;
   if (g_countdown <= 0 || --g_countdown > 0) return false;
   g_ranOut = true;
