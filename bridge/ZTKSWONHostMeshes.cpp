@@ -191,6 +191,9 @@ bool CollectBodyMeshes(Enumerate enumerate, const CString& prefix, const ON_Colo
   for (LONG code : kBodyTypes) {
     CountedPtr<HostBodyEnumerator> bodies;
     if (enumerate(code, bodies.Out()) != S_OK || !bodies) continue;
+    // Every body is held until its enumeration ends, so that one handed out again,
+    // which would go on for ever, is told by its address.
+    Passed<HostBody> passed;
     for (int nullRun = 0;;) {
       CountedPtr<HostBody> body;
       if (HostOp::NextBodies(bodies.Get(), 1, body.Out(), nullptr) != S_OK) break;
@@ -199,12 +202,15 @@ bool CollectBodyMeshes(Enumerate enumerate, const CString& prefix, const ON_Colo
         continue;
       }
       nullRun = 0;
-      if (!MeshFromBody(body.Get(), work)) continue;
+      if (passed.Contains(body.Get())) break;
+      HostBody* const current = body.Get();
+      passed.Hold(std::move(body));
+      if (!MeshFromBody(current, work)) continue;
       if (colour) work.m_C.Append(*colour);
       meshes.Append(work);
       if (names) {
         BstrHolder bodyName;
-        HostOp::BodyName(body.Get(), bodyName.Out());
+        HostOp::BodyName(current, bodyName.Out());
         CString name;
         name.Format(L"%s-%s", static_cast<const wchar_t*>(prefix), bodyName.Text());
         names->Add(name);

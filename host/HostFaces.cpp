@@ -59,8 +59,12 @@ Tessellation TessellatePlanar(const PlanarFace& face) {
 BodyFace::BodyFace(HostCore& core, Body& body, size_t index)
     : Object(core), m_body(&body), m_index(index), m_face(*this, FaceEntries::FaceTable()) {}
 
-BodyEnumerator::BodyEnumerator(HostCore& core, std::vector<Body*> bodies, bool endless)
-    : Object(core), m_bodies(std::move(bodies)), m_endless(endless), m_face(*this, FaceEntries::BodyEnumeratorTable()) {}
+BodyEnumerator::BodyEnumerator(HostCore& core, std::vector<Body*> bodies, bool endless, bool repeatLast)
+    : Object(core),
+      m_bodies(std::move(bodies)),
+      m_endless(endless),
+      m_repeatLast(repeatLast),
+      m_face(*this, FaceEntries::BodyEnumeratorTable()) {}
 
 size_t BodyReadBack::FaceCount(const Body& body) const { return body.Faces().size() + givenFaces.size(); }
 
@@ -112,7 +116,7 @@ HostBodyEnumerator* FaceEntries::GiveEnumerator(std::deque<BodyEnumerator>& keep
     given.insert(given.end(), nulls.beforeEach, nullptr);
     given.push_back(b);
   }
-  keep.emplace_back(core, std::move(given), nulls.endless);
+  keep.emplace_back(core, std::move(given), nulls.endless, nulls.repeatLast);
   return keep.back().FaceOf().Give<HostBodyEnumerator>();
 }
 
@@ -218,7 +222,9 @@ STANDIN_ENTRY HRESULT STDMETHODCALLTYPE FaceEntries::EnumeratorNext(Face* self, 
   BodyEnumerator& e = *self->OwnerAs<BodyEnumerator>();
   LONG given = 0;
   for (; given < count && (e.m_next < e.m_bodies.size() || e.m_endless); ++given) {
-    Body* b = e.m_next < e.m_bodies.size() ? e.m_bodies[e.m_next++] : nullptr;
+    Body* b = e.m_next < e.m_bodies.size()              ? e.m_bodies[e.m_next++]
+              : e.m_repeatLast && !e.m_bodies.empty() ? e.m_bodies.back()
+                                                      : nullptr;
     bodies[given] = b ? b->BodyFace().Give<HostBody>() : nullptr;
   }
   if (fetched) *fetched = given;

@@ -69,10 +69,11 @@ using MaterialValues = std::array<double, 9>;
 // Null bodies that the enumerators of part method 141 and component method 119
 // hand out as given bodies, as a misbehaving host might: `beforeEach` before every
 // body, and with `endless` after the last one for ever (S_OK every time) instead
-// of S_FALSE.
+// of S_FALSE; with `repeatLast` as well, the last body again for ever instead.
 struct NullBodies {
   size_t beforeEach = 0;
   bool endless = false;
+  bool repeatLast = false;
 };
 
 // The triangles of a planar face (see the top of this file).
@@ -97,7 +98,7 @@ class BodyFace : public Object {
 class BodyEnumerator : public Object {
  public:
   // Null entries of `bodies` are handed out as null bodies.
-  BodyEnumerator(HostCore& core, std::vector<Body*> bodies, bool endless = false);
+  BodyEnumerator(HostCore& core, std::vector<Body*> bodies, bool endless = false, bool repeatLast = false);
   Face& FaceOf() { return m_face; }
 
  private:
@@ -105,6 +106,7 @@ class BodyEnumerator : public Object {
   std::vector<Body*> m_bodies;
   size_t m_next = 0;
   bool m_endless;
+  bool m_repeatLast;
   Face m_face;
 };
 

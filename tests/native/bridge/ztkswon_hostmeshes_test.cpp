@@ -365,6 +365,24 @@ TEST_F(HostMeshes, NullBodiesArePassedOverAndAnEndlessRunEnds) {
   EXPECT_EQ(LastError(), "Unable to get part bodies");
 }
 
+// An enumerator that hands out a body it has handed out before would go on for
+// ever: the body handed out again ends that enumeration, read once.
+TEST_F(HostMeshes, ABodyHandedOutAgainEndsTheEnumeration) {
+  Document& part = NewPart();
+  standin::AddBody(part, {Square()});
+  standin::AddBody(part, {Square(1)});
+  host.SetLogMode(standin::LogMode::NoArguments);
+  host.InjectFault("HostBodyEnumerator", 3, Fault::Fail(S_FALSE, 5000).FromThenOn());
+  part.ReadBack().nullBodies = standin::NullBodies{0, true, true};
+  ON_ClassArray<ON_Mesh> meshes;
+  CStringArray names;
+  ASSERT_EQ(GetPartMeshes(part.PartInterface(), meshes, &names, VARIANT_TRUE), 1);
+  // The solid bodies' enumeration gives Body1, Body2, then Body2 again, which ends
+  // it; the sheet bodies' one, with no body to repeat, 256 null bodies.
+  EXPECT_EQ(Names(names), (std::vector<std::string>{"Bracket-Body1", "Bracket-Body2"}));
+  EXPECT_EQ(host.CallCount("HostBodyEnumerator", 3), 3u + 256u);
+}
+
 // --- GetPartMeshes and GetComponentMeshes ----------------------------------------------------
 
 struct TitleCase {
