@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <string_view>
 #include <new>
 #include <thread>
 #include <type_traits>
@@ -232,7 +233,11 @@ struct Chunk {
   const char* end = nullptr;
   uint64_t nV = 0, nVt = 0, nVn = 0, nF = 0;  // statements in this piece
   uint64_t baseV = 0, baseVt = 0, baseVn = 0;  // statements before it
-  PodVec<int32_t> corners;                     // 0-based vertex indices
+  // Its faces' corners, 0-based vertex indices: they go on the end of one of the
+  // reader's corner arrays (the piece's slot), from `cornerBase` on, and are found
+  // through `corners` once the text is read and the arrays no longer move.
+  size_t slot = 0, cornerBase = 0;
+  const int32_t* corners = nullptr;
   // Where each face ends in corners. While every face has the same number of
   // corners (a file of triangles, or of quads) that number says it all, and the
   // array is only made when a face of another size comes.
@@ -334,12 +339,15 @@ class ChunkParser {
  public:
   // With `counted`, the piece's vertices go to their counted place in `vertices`;
   // otherwise (the whole text in one piece, not counted first) they are appended.
-  ChunkParser(Chunk& ch, PodVec<ON_3fPoint>& vertices, bool counted)
-      : m_ch(ch), m_vertices(vertices), m_counted(counted), m_next(ch.baseV), m_limit(ch.baseV + ch.nV) {}
+  // The piece's corners go on the end of `corners`.
+  ChunkParser(Chunk& ch, PodVec<ON_3fPoint>& vertices, PodVec<int32_t>& corners, bool counted)
+      : m_ch(ch), m_vertices(vertices), m_corners(corners), m_base(corners.size()), m_counted(counted),
+        m_next(ch.baseV), m_limit(ch.baseV + ch.nV) {}
 
   void Run() {
     Chunk& ch = m_ch;
-    ch.corners.reserve(ch.nF * 3);
+    ch.cornerBase = m_base;
+    m_corners.reserve(m_base + ch.nF * 3);
     m_v = ch.baseV;
     m_vt = ch.baseVt;
     m_vn = ch.baseVn;
@@ -469,8 +477,9 @@ class ChunkParser {
   template <bool kEnded>
   const char* Face(const char* p) {
     Chunk& ch = m_ch;
+    PodVec<int32_t>& corners = m_corners;
     const char* const end = m_end;
-    const size_t start = ch.corners.size();
+    const size_t start = corners.size();
     uint64_t written = 0;
     for (;;) {
       p = SkipBlanks<kEnded>(p, end);
@@ -487,23 +496,23 @@ class ChunkParser {
         if (!IsTokenEnd<kEnded>(p, end)) return BadCorner(token);
         if (!Resolve(rawV, m_v, token, p, "vertex", "vertices", v)) return nullptr;
       }
-      if (ch.corners.size() >= UINT32_MAX) return Fail(token, "the faces of the file have too many corners");
+      if (corners.size() - m_base >= UINT32_MAX) return Fail(token, "the faces of the file have too many corners");
       ++written;
       const int32_t index = static_cast<int32_t>(v);
       // A corner that repeats the one before it adds nothing to the polygon.
-      if (ch.corners.size() == start || ch.corners.back() != index) ch.corners.push_back(index);
+      if (corners.size() == start || corners.back() != index) corners.push_back(index);
     }
     if (written < 3)
       return Fail(p, "a face needs at least three corners, but this one has " + std::to_string(written));
-    while (ch.corners.size() - start > 1 && ch.corners.back() == ch.corners[start]) ch.corners.pop_back();
-    const size_t n = ch.corners.size() - start;
-    const int32_t* c = ch.corners.data() + start;
+    while (corners.size() - start > 1 && corners.back() == corners[start]) corners.pop_back();
+    const size_t n = corners.size() - start;
+    const int32_t* c = corners.data() + start;
     // Fewer than three distinct corners, or four corners that run back and forth
     // (a b a c): no area, no face.
     if (n < 3 || (n == 4 && (c[0] == c[2] || c[1] == c[3]))) {
-      ch.corners.truncate(start);
+      corners.truncate(start);
     } else {
-      ch.AddFace(static_cast<uint32_t>(n), static_cast<uint32_t>(ch.corners.size()));
+      ch.AddFace(static_cast<uint32_t>(n), static_cast<uint32_t>(corners.size() - m_base));
       m_segment.faceBound += n <= 4 ? 1 : n - 2;
       m_segment.polygons = m_segment.polygons || n > 4;
       // In locals: the corners are int32_t as the bounds are, so the compiler would
@@ -584,6 +593,8 @@ class ChunkParser {
   Chunk& m_ch;
   const char* m_end = nullptr;  // of the part being read
   PodVec<ON_3fPoint>& m_vertices;
+  PodVec<int32_t>& m_corners;
+  const size_t m_base;  // the piece's first corner in m_corners
   const bool m_counted;
   uint64_t m_next, m_limit;
   uint64_t m_v = 0, m_vt = 0, m_vn = 0;  // statements before the current line
@@ -735,6 +746,49 @@ struct Run {
   const Segment* segment;       // what they need
 };
 
+// The runs of one mesh, in file order.
+struct Runs {
+  const Run* first;
+  const Run* last;
+  const Run* begin() const { return first; }
+  const Run* end() const { return last; }
+};
+
+// The names of the meshes, each to the number of its mesh, in the order of first
+// faces. The names are views of the pieces' name texts, which outlive the table.
+class NameTable {
+ public:
+  size_t Count() const { return m_names.size(); }
+  size_t Number(std::string_view name) {
+    if (2 * (m_names.size() + 1) > m_slots.size()) Grow();
+    for (size_t i = Hash(name) & m_mask;; i = (i + 1) & m_mask) {
+      if (m_slots[i] == kFree) {
+        m_slots[i] = m_names.size();
+        m_names.push_back(name);
+        return m_slots[i];
+      }
+      if (m_names[m_slots[i]] == name) return m_slots[i];
+    }
+  }
+
+ private:
+  static size_t Hash(std::string_view name) { return std::hash<std::string_view>()(name); }
+  void Grow() {
+    const size_t n = m_slots.empty() ? 64 : 2 * m_slots.size();
+    m_slots.assign(n, kFree);
+    m_mask = n - 1;
+    for (size_t k = 0; k < m_names.size(); ++k) {
+      size_t i = Hash(m_names[k]) & m_mask;
+      while (m_slots[i] != kFree) i = (i + 1) & m_mask;
+      m_slots[i] = k;
+    }
+  }
+  static constexpr size_t kFree = SIZE_MAX;
+  std::vector<size_t> m_slots;  // numbers, or kFree; at most half of them used
+  std::vector<std::string_view> m_names;
+  size_t m_mask = 0;
+};
+
 // What a mesh will need, from a first look at its faces.
 struct Survey {
   uint64_t faceBound = 0, corners = 0;
@@ -742,7 +796,7 @@ struct Survey {
   bool polygons = false;  // faces of more than four corners, to be cut into triangles
 };
 
-Survey SurveyMesh(const std::vector<Run>& runs, const std::vector<Chunk>& chunks) {
+Survey SurveyMesh(Runs runs, const std::vector<Chunk>& chunks) {
   Survey s;
   for (const Run& r : runs) {
     const Chunk& ch = chunks[r.chunk];
@@ -776,39 +830,15 @@ void FinishMesh(ON_Mesh& mesh, int vertexCount, int faceCount) {
   mesh.m_F.Shrink();
 }
 
-// Builds one mesh from its runs of faces, with the vertices it uses in first-use
-// order. The map from the file's vertex indices to the mesh's own is an array over
-// the span of indices the mesh uses, or a hash map when that span is sparse.
-// The mesh's arrays are already sized for its survey `s` (PrepareMesh).
-void BuildMesh(const std::vector<Run>& runs, const std::vector<Chunk>& chunks, const ON_3fPoint* vertices,
-               const Survey& s, ON_Mesh& mesh, PodVec<int32_t>& local) {
-  const uint64_t span = static_cast<uint64_t>(s.highest) - static_cast<uint64_t>(s.lowest) + 1;
-  const int32_t lowest = s.lowest;
-  ON_3fPoint* const outV = mesh.m_V.Array();
-  ON_MeshFace* const outF = mesh.m_F.Array();
-  int32_t nv = 0, nf = 0;
-  const bool dense = span <= 4 * s.corners + 4096;
-  local.set_size(dense ? static_cast<size_t>(span) : 0);
-  std::fill_n(local.data(), local.size(), -1);
-  std::unordered_map<int32_t, int32_t> sparse;
-  if (!dense) sparse.reserve(static_cast<size_t>(s.corners));
-  auto map = [&](int32_t g) {
-    if (dense) {
-      int32_t& l = local[static_cast<size_t>(g - lowest)];
-      if (l < 0) {
-        l = nv;
-        outV[nv++] = vertices[g];
-      }
-      return l;
-    }
-    auto it = sparse.emplace(g, nv);
-    if (it.second) outV[nv++] = vertices[g];
-    return it.first->second;
-  };
+// The faces of a mesh from its runs, each corner through `map` (the file's vertex
+// index to the mesh's own); polygons are cut into triangles. The number of faces.
+template <class Map>
+int32_t FillFaces(Runs runs, const std::vector<Chunk>& chunks, const ON_3fPoint* vertices, ON_MeshFace* outF, Map&& map) {
+  int32_t nf = 0;
   std::vector<int32_t> triangles;
   for (const Run& r : runs) {
     const Chunk& ch = chunks[r.chunk];
-    const int32_t* const corners = ch.corners.data();
+    const int32_t* const corners = ch.corners;
     for (uint32_t f = r.first; f < r.last; ++f) {
       const uint32_t b = ch.Begin(f), n = ch.End(f) - b;
       const int32_t* c = corners + b;
@@ -836,6 +866,41 @@ void BuildMesh(const std::vector<Run>& runs, const std::vector<Chunk>& chunks, c
       }
     }
   }
+  return nf;
+}
+
+// Builds one mesh from its runs of faces, with the vertices it uses in first-use
+// order. The map from the file's vertex indices to the mesh's own is an array over
+// the span of indices the mesh uses, or a hash map when that span is sparse.
+// The mesh's arrays are already sized for its survey `s` (PrepareMesh).
+void BuildMesh(Runs runs, const std::vector<Chunk>& chunks, const ON_3fPoint* vertices, const Survey& s, ON_Mesh& mesh,
+               PodVec<int32_t>& local) {
+  const uint64_t span = static_cast<uint64_t>(s.highest) - static_cast<uint64_t>(s.lowest) + 1;
+  const int32_t lowest = s.lowest;
+  ON_3fPoint* const outV = mesh.m_V.Array();
+  ON_MeshFace* const outF = mesh.m_F.Array();
+  int32_t nv = 0, nf = 0;
+  if (span <= 4 * s.corners + 4096) {
+    local.set_size(static_cast<size_t>(span));
+    int32_t* const ids = local.data();
+    std::fill_n(ids, static_cast<size_t>(span), -1);
+    nf = FillFaces(runs, chunks, vertices, outF, [&](int32_t g) {
+      int32_t& l = ids[static_cast<size_t>(g - lowest)];
+      if (l < 0) {
+        l = nv;
+        outV[nv++] = vertices[g];
+      }
+      return l;
+    });
+  } else {
+    std::unordered_map<int32_t, int32_t> sparse;
+    sparse.reserve(static_cast<size_t>(s.corners));
+    nf = FillFaces(runs, chunks, vertices, outF, [&](int32_t g) {
+      auto it = sparse.emplace(g, nv);
+      if (it.second) outV[nv++] = vertices[g];
+      return it.first->second;
+    });
+  }
   FinishMesh(mesh, nv, nf);
 }
 
@@ -843,7 +908,7 @@ void BuildMesh(const std::vector<Run>& runs, const std::vector<Chunk>& chunks, c
 // first use of each vertex is the smallest corner position that names it; once
 // every vertex knows it, each stretch of faces numbers its own first uses, after
 // those of the stretches before it, and the faces are written out in parallel.
-bool BuildLargeMesh(const std::vector<Run>& runs, const std::vector<Chunk>& chunks, const ON_3fPoint* vertices,
+bool BuildLargeMesh(Runs runs, const std::vector<Chunk>& chunks, const ON_3fPoint* vertices,
                     ON_Mesh& mesh, Crew& crew, std::string& error) {
   const Survey s = SurveyMesh(runs, chunks);  // again: cheap beside the rest
   if (!PrepareMesh(s, mesh, error)) return false;
@@ -924,7 +989,7 @@ bool BuildLargeMesh(const std::vector<Run>& runs, const std::vector<Chunk>& chun
     ON_MeshFace* out = outF + st.firstFace;
     for (uint32_t f = st.first; f < st.last; ++f, ++out) {
       const uint32_t b = ch.Begin(f), n = ch.End(f) - b;
-      const int32_t* c = ch.corners.data() + b;
+      const int32_t* c = ch.corners + b;
       out->vi[0] = id(c[0]);
       out->vi[1] = id(c[1]);
       out->vi[2] = id(c[2]);
@@ -1032,9 +1097,10 @@ class Reader {
       m_vertices.reserve(static_cast<size_t>(m_v) + size / 32);
     }
     std::vector<uint64_t> lines(n, 0);
+    if (m_corners.size() < n) m_corners.resize(n);
     m_crew.Run(n, [&](size_t i) {
-      ChunkParser(chunks[i], m_vertices, counted).Run();
-      chunks[i].corners.shrink_to_fit();
+      chunks[i].slot = i;
+      ChunkParser(chunks[i], m_vertices, m_corners[i], counted).Run();
       chunks[i].faceEnd.shrink_to_fit();
       if (!last && !chunks[i].errorAt) lines[i] = CountLines(chunks[i].begin, chunks[i].end);
     });
@@ -1058,39 +1124,53 @@ class Reader {
   bool Finish(ON_ClassArray<ON_Mesh>& meshes, std::string& error) {
     std::vector<Chunk>& chunks = m_chunks;
     PodVec<ON_3fPoint>& vertices = m_vertices;
+    for (PodVec<int32_t>& c : m_corners) c.shrink_to_fit();
+    for (Chunk& ch : chunks) ch.corners = m_corners[ch.slot].data() + ch.cornerBase;
     const int threads = m_threads;
-    // Names to meshes, in the order of their first face.
-    std::vector<std::vector<Run>> plans;
-    std::unordered_map<std::string, size_t> ids;
-    std::string current;
+    // Names to meshes, in the order of their first face; each run of faces between
+    // two name statements to the mesh of its name.
+    NameTable ids;
+    std::vector<Run> runs;
+    std::vector<size_t> owners;  // the mesh of each run
+    std::string_view current;
     for (size_t k = 0; k < chunks.size(); ++k) {
       const Chunk& ch = chunks[k];
       uint32_t first = 0;
       size_t segment = 0;
       auto flush = [&](uint32_t upto) {
         if (upto > first) {
-          auto it = ids.find(current);
-          if (it == ids.end()) {
-            it = ids.emplace(current, plans.size()).first;
-            plans.emplace_back();
-          }
-          plans[it->second].push_back({static_cast<uint32_t>(k), first, upto, &ch.segments[segment]});
+          owners.push_back(ids.Number(current));
+          runs.push_back({static_cast<uint32_t>(k), first, upto, &ch.segments[segment]});
         }
         first = upto;
         ++segment;
       };
       for (const NameEvent& e : ch.events) {
         flush(e.face);
-        current.assign(ch.names, e.offset, e.length);
+        current = std::string_view(ch.names).substr(e.offset, e.length);
       }
       flush(ch.faces);
     }
-    ids.clear();
+    // The runs grouped by mesh, in file order within each: plans[i] holds mesh i's.
+    const size_t count = ids.Count();
+    std::vector<size_t> from(count + 1, 0);
+    for (size_t o : owners) ++from[o + 1];
+    for (size_t i = 0; i < count; ++i) from[i + 1] += from[i];
+    std::vector<Run> grouped(runs.size());
+    {
+      std::vector<size_t> next(from.begin(), from.end() - 1);
+      for (size_t i = 0; i < runs.size(); ++i) grouped[next[owners[i]]++] = runs[i];
+    }
+    std::vector<Run>().swap(runs);
+    std::vector<size_t>().swap(owners);
+    std::vector<Runs> plans(count);
+    for (size_t i = 0; i < count; ++i) plans[i] = {grouped.data() + from[i], grouped.data() + from[i + 1]};
+    ids = NameTable();
     for (Chunk& ch : chunks) {
       std::string().swap(ch.names);
       std::vector<NameEvent>().swap(ch.events);
     }
-  
+
     // The meshes, each filled in place in the caller's array.
     const int before = meshes.Count();
     if (plans.size() > static_cast<size_t>(INT_MAX - before)) {
@@ -1163,6 +1243,10 @@ class Reader {
   Crew m_crew;
   std::vector<Chunk> m_chunks;
   PodVec<ON_3fPoint> m_vertices;
+  // The corners of the pieces, one array for the pieces at each place in their
+  // block: an array grows from block to block without being copied, where one
+  // per piece would be grown, and then shrunk, by copies, for every block.
+  std::vector<PodVec<int32_t>> m_corners;
   uint64_t m_v = 0, m_vt = 0, m_vn = 0;  // before the next block
   uint64_t m_line = 1;                   // the number of the next block's first line
 };

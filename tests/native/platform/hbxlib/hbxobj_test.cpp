@@ -93,6 +93,19 @@ TEST(HBXOBJ, OneMeshPerNameInOrderOfFirstFace) {
   });
 }
 
+// Many names, each seen twice, the second time in the opposite order: every name
+// keeps its own mesh, in the order of its first face, however many names come.
+TEST(HBXOBJ, ManyNamesEachSeenAgain) {
+  const int count = 1500;
+  std::string text = kSquare;
+  for (int k = 0; k < count; ++k) text += "o n" + std::to_string(k) + "\nf 1 2 3\n";
+  for (int k = count; k-- > 0;) text += "g n" + std::to_string(k) + "\nf 2 3 4\n";
+  const Result r = Read(text);
+  ASSERT_EQ(r.ok, 1) << r.error;
+  ASSERT_EQ(r.meshes.size(), static_cast<size_t>(count));
+  for (int k = 0; k < count; ++k) EXPECT_EQ(r.meshes[k], "0 0 0|1 0 0|1 1 0|0 1 0; 0 1 2 2| 1 2 3 3") << "mesh " << k;
+}
+
 TEST(HBXOBJ, FacesAndTheirCorners) {
   ExpectMeshes({
       {"a triangle repeats its third index; a quad keeps its corners in file order",
