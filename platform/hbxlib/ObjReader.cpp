@@ -113,7 +113,7 @@ class PodVec {
 // the end of its own line, also after a backslash.
 
 // p is at a line end: "\n", "\r\n" or "\r".
-inline const char* SkipLineEnd(const char* p, const char* end) {
+[[gnu::always_inline]] inline const char* SkipLineEnd(const char* p, const char* end) {
   if (p < end && *p == '\r') {
     ++p;
     if (p < end && *p == '\n') ++p;
@@ -246,13 +246,18 @@ struct Chunk {
   PodVec<uint32_t> faceEnd;
   uint32_t End(uint32_t f) const { return ragged ? faceEnd[f] : (f + 1) * uniform; }
   uint32_t Begin(uint32_t f) const { return f ? End(f - 1) : 0; }
-  void AddFace(uint32_t corners, uint32_t end) {
+  [[gnu::always_inline]] void AddFace(uint32_t corners, uint32_t end) {
     if (!ragged) {
       if (faces == 0) uniform = corners;
       if (corners == uniform) {
         ++faces;
         return;
       }
+    }
+    AddRaggedFace(end);
+  }
+  [[gnu::noinline]] void AddRaggedFace(uint32_t end) {
+    if (!ragged) {
       faceEnd.reserve(nF > faces ? nF : faces + 1);
       for (uint32_t f = 0; f < faces; ++f) faceEnd.push_back((f + 1) * uniform);
       ragged = true;
@@ -412,8 +417,35 @@ class ChunkParser {
     }
   }
 
+  // The common vertex, read in one pass: three coordinates, each after a single
+  // blank, the last right before the line end. The position after the line, or
+  // nullptr with nothing changed for any other vertex, which Vertex then reads; so
+  // every error and every other form stay with Vertex. Only where the text is known
+  // to end with a line end (kEnded).
+  const char* PlainVertex(const char* p) {
+    float xyz[3];
+    for (int i = 0; i < 3; ++i) {
+      if (*p != ' ' || IsTokenEnd<true>(p + 1, m_end)) return nullptr;
+      ++p;
+      if (ParseFloat<true>(p, m_end, xyz[i]) != NumberStatus::Ok) return nullptr;
+    }
+    if (!IsLineEnd(*p)) return nullptr;
+    if (m_counted) {
+      if (m_next == m_limit) return nullptr;
+      m_vertices[m_next++] = ON_3fPoint(xyz[0], xyz[1], xyz[2]);
+    } else {
+      if (m_v >= static_cast<uint64_t>(INT_MAX)) return nullptr;
+      m_vertices.push_back(ON_3fPoint(xyz[0], xyz[1], xyz[2]));
+    }
+    ++m_v;
+    return SkipLineEnd(p, m_end);
+  }
+
   template <bool kEnded>
   const char* Vertex(const char* p) {
+    if constexpr (kEnded) {
+      if (const char* q = PlainVertex(p)) return q;
+    }
     const char* const end = m_end;
     float xyz[3];
     for (int i = 0; i < 3; ++i) {
@@ -474,9 +506,74 @@ class ChunkParser {
     Fail(text, why);
   }
 
+  // Adds a face of n corners (more than two, distinct from the one before and the
+  // last from the first), already at the end of m_corners: its end, and what its
+  // piece of the mesh needs.
+  [[gnu::always_inline]] void AddFace(size_t n) {
+    const int32_t* c = m_corners.data() + m_corners.size() - n;
+    m_ch.AddFace(static_cast<uint32_t>(n), static_cast<uint32_t>(m_corners.size() - m_base));
+    m_segment.faceBound += n <= 4 ? 1 : n - 2;
+    m_segment.polygons = m_segment.polygons || n > 4;
+    // In locals: the corners are int32_t as the bounds are, so the compiler would
+    // store and load the bounds again for every corner.
+    int32_t lowest = std::min({m_segment.lowest, c[0], c[1], c[2]});
+    int32_t highest = std::max({m_segment.highest, c[0], c[1], c[2]});
+    for (size_t i = 3; i < n; ++i) {
+      lowest = c[i] < lowest ? c[i] : lowest;
+      highest = c[i] > highest ? c[i] : highest;
+    }
+    m_segment.lowest = lowest;
+    m_segment.highest = highest;
+  }
+
+  // The common face, read in one pass: three or four corners of the plain form (a
+  // vertex index of up to nine digits, with or without a minus), each after a
+  // single blank, the last right before the line end, each referring to a vertex
+  // defined before. The position after the line, or nullptr with nothing changed
+  // for any other face, which Face then reads; so every error and every other form
+  // stay with Face. Only where the text is known to end with a line end (kEnded).
+  const char* PlainFace(const char* p) {
+    int32_t index[4];
+    int n = 0;
+    for (;;) {
+      if (*p != ' ') return nullptr;
+      ++p;
+      const bool negative = *p == '-';
+      p += negative;
+      uint64_t value = static_cast<unsigned char>(*p) - unsigned{'0'};
+      if (value > 9) return nullptr;
+      ++p;
+      for (int digits = 1;; ++digits, ++p) {
+        const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
+        if (d > 9) break;
+        if (digits == 9) return nullptr;
+        value = value * 10 + d;
+      }
+      if (value == 0 || value > m_v || n == 4) return nullptr;
+      index[n++] = static_cast<int32_t>(negative ? m_v - value : value - 1);
+      if (IsLineEnd(*p)) break;
+    }
+    if (n < 3 || m_corners.size() - m_base >= UINT32_MAX - 4) return nullptr;
+    // As Face: a corner that repeats the one before adds nothing, nor do closing
+    // ones that repeat the first; fewer than three left, or four that run back and
+    // forth, make no face.
+    PodVec<int32_t>& corners = m_corners;
+    size_t m = 0;
+    const size_t start = corners.size();
+    for (int i = 0; i < n; ++i)
+      if (m == 0 || corners.back() != index[i]) corners.push_back(index[i]), ++m;
+    while (m > 1 && corners.back() == corners[start]) corners.pop_back(), --m;
+    const int32_t* c = corners.data() + start;
+    if (m < 3 || (m == 4 && (c[0] == c[2] || c[1] == c[3]))) corners.truncate(start);
+    else AddFace(m);
+    return SkipLineEnd(p, m_end);
+  }
+
   template <bool kEnded>
   const char* Face(const char* p) {
-    Chunk& ch = m_ch;
+    if constexpr (kEnded) {
+      if (const char* q = PlainFace(p)) return q;
+    }
     PodVec<int32_t>& corners = m_corners;
     const char* const end = m_end;
     const size_t start = corners.size();
@@ -509,23 +606,8 @@ class ChunkParser {
     const int32_t* c = corners.data() + start;
     // Fewer than three distinct corners, or four corners that run back and forth
     // (a b a c): no area, no face.
-    if (n < 3 || (n == 4 && (c[0] == c[2] || c[1] == c[3]))) {
-      corners.truncate(start);
-    } else {
-      ch.AddFace(static_cast<uint32_t>(n), static_cast<uint32_t>(corners.size() - m_base));
-      m_segment.faceBound += n <= 4 ? 1 : n - 2;
-      m_segment.polygons = m_segment.polygons || n > 4;
-      // In locals: the corners are int32_t as the bounds are, so the compiler would
-      // store and load the bounds again for every corner.
-      int32_t lowest = std::min({m_segment.lowest, c[0], c[1], c[2]});
-      int32_t highest = std::max({m_segment.highest, c[0], c[1], c[2]});
-      for (size_t i = 3; i < n; ++i) {
-        lowest = c[i] < lowest ? c[i] : lowest;
-        highest = c[i] > highest ? c[i] : highest;
-      }
-      m_segment.lowest = lowest;
-      m_segment.highest = highest;
-    }
+    if (n < 3 || (n == 4 && (c[0] == c[2] || c[1] == c[3]))) corners.truncate(start);
+    else AddFace(n);
     return FinishStatement(p, end);
   }
 
