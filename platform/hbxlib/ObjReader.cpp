@@ -427,7 +427,7 @@ class ChunkParser {
     for (int i = 0; i < 3; ++i) {
       if (*p != ' ' || IsTokenEnd<true>(p + 1, m_end)) return nullptr;
       ++p;
-      if (ParseFloat<true>(p, m_end, xyz[i]) != NumberStatus::Ok) return nullptr;
+      if (!ParsePlainFloat(p, xyz[i]) && ParseFloat<true>(p, m_end, xyz[i]) != NumberStatus::Ok) return nullptr;
     }
     if (!IsLineEnd(*p)) return nullptr;
     if (m_counted) {
@@ -891,18 +891,13 @@ Survey SurveyMesh(Runs runs, const std::vector<Chunk>& chunks) {
   return s;
 }
 
-// Sizes the mesh's arrays for what the survey found.
-bool PrepareMesh(const Survey& s, ON_Mesh& mesh, std::string& error) {
-  if (s.faceBound > INT_MAX) {
-    error = "one mesh would have more than 2147483647 faces";
-    return false;
-  }
+// Sizes the mesh's arrays for what the survey found (at most INT_MAX faces).
+void PrepareMesh(const Survey& s, ON_Mesh& mesh) {
   const uint64_t span = static_cast<uint64_t>(s.highest) - static_cast<uint64_t>(s.lowest) + 1;
   mesh.m_F.SetCapacity(static_cast<int>(s.faceBound));
   mesh.m_V.SetCapacity(static_cast<int>(s.corners < span ? s.corners : span));
   AdviseHugePages(mesh.m_F.Array(), static_cast<size_t>(mesh.m_F.Capacity()) * sizeof(ON_MeshFace));
   AdviseHugePages(mesh.m_V.Array(), static_cast<size_t>(mesh.m_V.Capacity()) * sizeof(ON_3fPoint));
-  return true;
 }
 
 void FinishMesh(ON_Mesh& mesh, int vertexCount, int faceCount) {
@@ -990,10 +985,10 @@ void BuildMesh(Runs runs, const std::vector<Chunk>& chunks, const ON_3fPoint* ve
 // first use of each vertex is the smallest corner position that names it; once
 // every vertex knows it, each stretch of faces numbers its own first uses, after
 // those of the stretches before it, and the faces are written out in parallel.
-bool BuildLargeMesh(Runs runs, const std::vector<Chunk>& chunks, const ON_3fPoint* vertices,
-                    ON_Mesh& mesh, Crew& crew, std::string& error) {
+void BuildLargeMesh(Runs runs, const std::vector<Chunk>& chunks, const ON_3fPoint* vertices, ON_Mesh& mesh,
+                    Crew& crew) {
   const Survey s = SurveyMesh(runs, chunks);  // again: cheap beside the rest
-  if (!PrepareMesh(s, mesh, error)) return false;
+  PrepareMesh(s, mesh);
   struct Stretch {
     uint32_t chunk, first, last;  // faces of a piece
     uint64_t position;            // of its first corner in the mesh
@@ -1079,7 +1074,6 @@ bool BuildLargeMesh(Runs runs, const std::vector<Chunk>& chunks, const ON_3fPoin
     }
   });
   FinishMesh(mesh, static_cast<int>(total), static_cast<int>(faces));
-  return true;
 }
 
 // Counts the lines of [p, end), as LineNumber counts them: line feeds, and carriage
@@ -1266,24 +1260,30 @@ class Reader {
       // threads; the others side by side, one thread each, each sized and filled by
       // the worker that builds it: the first touches of a file's worth of fresh
       // small arrays cost more than filling them, and so are spread over the workers.
-      std::vector<std::string> errors(plans.size());
       std::vector<Survey> surveys(plans.size());
       m_crew.Run(plans.size(), [&](size_t i) {
         // Into a local first: neighbouring surveys share cache lines across workers.
         const Survey s = SurveyMesh(plans[i], chunks);
         surveys[i] = s;
       });
+      for (const Survey& s : surveys) {
+        if (s.faceBound > INT_MAX) {
+          error = "one mesh would have more than 2147483647 faces";
+          while (meshes.Count() > before) meshes.Remove();
+          return false;
+        }
+      }
       std::vector<size_t> small;
       uint64_t widest = 0;
       for (size_t i = 0; i < plans.size(); ++i) {
         const Survey& s = surveys[i];
         ON_Mesh& mesh = meshes[before + static_cast<int>(i)];
         if (threads > 1 && s.corners >= g_largeMesh && !s.polygons) {
-          BuildLargeMesh(plans[i], chunks, vertices.data(), mesh, m_crew, errors[i]);
+          BuildLargeMesh(plans[i], chunks, vertices.data(), mesh, m_crew);
         } else {
           small.push_back(i);
           const uint64_t span = static_cast<uint64_t>(s.highest) - static_cast<uint64_t>(s.lowest) + 1;
-          if (s.faceBound <= INT_MAX && span <= 4 * s.corners + 4096 && span > widest) widest = span;
+          if (span <= 4 * s.corners + 4096 && span > widest) widest = span;
         }
       }
       // A block of its own per worker: as a large block it is backed by huge pages,
@@ -1293,16 +1293,9 @@ class Reader {
       m_crew.Run(small.size(), [&](size_t k, size_t worker) {
         const size_t i = small[k];
         ON_Mesh& mesh = meshes[before + static_cast<int>(i)];
-        if (PrepareMesh(surveys[i], mesh, errors[i]))
-          BuildMesh(plans[i], chunks, vertices.data(), surveys[i], mesh, scratch[worker]);
+        PrepareMesh(surveys[i], mesh);
+        BuildMesh(plans[i], chunks, vertices.data(), surveys[i], mesh, scratch[worker]);
       });
-      for (const std::string& e : errors) {
-        if (!e.empty()) {
-          error = e;
-          while (meshes.Count() > before) meshes.Remove();
-          return false;
-        }
-      }
       // A mesh whose every face fell away as degenerate is no mesh. The others close
       // up in one pass: removing the empty ones one by one would move all that
       // follow each time, quadratic in a file of many names.
