@@ -71,6 +71,10 @@ class PodVec {
   void reserve(size_t n) {
     if (n > m_cap) Resize(n);
   }
+  // Room for k more, growing as push_back does.
+  void reserve_more(size_t k) {
+    if (m_cap - m_size < k) Resize(std::max(m_size + k, m_cap < 64 ? size_t{64} : m_cap * 2));
+  }
   void push_back(T v) {
     if (m_size == m_cap) Resize(m_cap < 64 ? 64 : m_cap * 2);
     m_p[m_size++] = v;
@@ -535,8 +539,8 @@ class ChunkParser {
   const char* PlainFace(const char* p) {
     int32_t index[4];
     int n = 0;
+    if (*p != ' ') return nullptr;
     for (;;) {
-      if (*p != ' ') return nullptr;
       ++p;
       const bool negative = *p == '-';
       p += negative;
@@ -551,21 +555,26 @@ class ChunkParser {
       }
       if (value == 0 || value > m_v || n == 4) return nullptr;
       index[n++] = static_cast<int32_t>(negative ? m_v - value : value - 1);
+      if (*p == ' ') continue;
       if (IsLineEnd(*p)) break;
+      return nullptr;
     }
     if (n < 3 || m_corners.size() - m_base >= UINT32_MAX - 4) return nullptr;
     // As Face: a corner that repeats the one before adds nothing, nor do closing
     // ones that repeat the first; fewer than three left, or four that run back and
     // forth, make no face.
-    PodVec<int32_t>& corners = m_corners;
-    size_t m = 0;
-    const size_t start = corners.size();
-    for (int i = 0; i < n; ++i)
-      if (m == 0 || corners.back() != index[i]) corners.push_back(index[i]), ++m;
-    while (m > 1 && corners.back() == corners[start]) corners.pop_back(), --m;
-    const int32_t* c = corners.data() + start;
-    if (m < 3 || (m == 4 && (c[0] == c[2] || c[1] == c[3]))) corners.truncate(start);
-    else AddFace(m);
+    int32_t c[4] = {index[0]};
+    size_t m = 1;
+    for (int i = 1; i < n; ++i)
+      if (c[m - 1] != index[i]) c[m++] = index[i];
+    while (m > 1 && c[m - 1] == c[0]) --m;
+    if (m >= 3 && !(m == 4 && (c[0] == c[2] || c[1] == c[3]))) {
+      PodVec<int32_t>& corners = m_corners;
+      corners.reserve_more(4);
+      std::memcpy(corners.data() + corners.size(), c, sizeof c);
+      corners.set_size(corners.size() + m);
+      AddFace(m);
+    }
     return SkipLineEnd(p, m_end);
   }
 
