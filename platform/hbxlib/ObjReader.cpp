@@ -1185,7 +1185,7 @@ class Reader {
     if (m_corners.size() < n) m_corners.resize(n);
     m_crew.Run(n, [&](size_t i) {
       chunks[i].slot = i;
-      ChunkParser(chunks[i], m_vertices, m_corners[i], counted).Run();
+      ChunkParser(chunks[i], m_vertices, m_corners[i].corners, counted).Run();
       chunks[i].faceEnd.shrink_to_fit();
       if (!last && !chunks[i].errorAt) lines[i] = CountLines(chunks[i].begin, chunks[i].end);
     });
@@ -1209,8 +1209,8 @@ class Reader {
   bool Finish(ON_ClassArray<ON_Mesh>& meshes, std::string& error) {
     std::vector<Chunk>& chunks = m_chunks;
     PodVec<ON_3fPoint>& vertices = m_vertices;
-    for (PodVec<int32_t>& c : m_corners) c.shrink_to_fit();
-    for (Chunk& ch : chunks) ch.corners = m_corners[ch.slot].data() + ch.cornerBase;
+    for (Slot& slot : m_corners) slot.corners.shrink_to_fit();
+    for (Chunk& ch : chunks) ch.corners = m_corners[ch.slot].corners.data() + ch.cornerBase;
     const int threads = m_threads;
     // Names to meshes, in the order of their first face; each run of faces between
     // two name statements to the mesh of its name.
@@ -1330,7 +1330,11 @@ class Reader {
   // The corners of the pieces, one array for the pieces at each place in their
   // block: an array grows from block to block without being copied, where one
   // per piece would be grown, and then shrunk, by copies, for every block.
-  std::vector<PodVec<int32_t>> m_corners;
+  // A cache line each: the workers append to them side by side.
+  struct alignas(64) Slot {
+    PodVec<int32_t> corners;
+  };
+  std::vector<Slot> m_corners;
   uint64_t m_v = 0, m_vt = 0, m_vn = 0;  // before the next block
   uint64_t m_line = 1;                   // the number of the next block's first line
 };
