@@ -356,7 +356,11 @@ class ChunkParser {
   void Run() {
     Chunk& ch = m_ch;
     ch.cornerBase = m_base;
-    m_corners.reserve(m_base + ch.nF * 3);
+    // Counted, the faces need at most three corners each before polygons are cut;
+    // otherwise room for a generous share of the text (four bytes per corner of
+    // eight bytes), so that the array starts in a block of its own rather than
+    // growing through the heap and leaving the smaller blocks it outgrew there.
+    m_corners.reserve(m_base + (m_counted ? ch.nF * 3 : static_cast<size_t>(ch.end - ch.begin) / 8));
     m_v = ch.baseV;
     m_vt = ch.baseVt;
     m_vn = ch.baseVn;
