@@ -76,6 +76,25 @@ template <bool kEnded>
   }
   return s;
 }
+
+// m * 10^net with m <= 2^53 and |net| <= 22: both operands are exact doubles, so the
+// double is the decimal rounded once. Rounding it to float gives the same float as
+// rounding the decimal directly, unless it sits exactly half-way between two floats
+// (then the decimal may lie on either side) or outside the range of normal floats:
+// false for those, which go the general way.
+[[gnu::always_inline]] inline bool ShortDecimalToFloat(uint64_t m, int net, bool negative, float& out) {
+  double d = static_cast<double>(m);
+  d = net < 0 ? d / kPow10[-net] : d * kPow10[net];
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  const uint64_t biased = (bits >> 52) & 0x7FF;
+  if (m == 0 || (biased >= 1023 - 126 && biased <= 1023 + 126 && (bits & 0x1FFFFFFF) != 0x10000000)) {
+    const float f = static_cast<float>(d);
+    out = negative ? -f : f;
+    return true;
+  }
+  return false;
+}
 }  // namespace detail
 
 // Parses the token that starts at p; on success stores the value, sets p past the
@@ -112,27 +131,39 @@ template <bool kEnded = false>
     s = e;
   }
   const int net = exponent - fraction;
-  if (digits > 0 && digits <= 19 && m <= (uint64_t{1} << 53) && net >= -22 && net <= 22 && IsTokenEnd<kEnded>(s, end)) {
-    // Both operands are exact doubles, so d is the decimal rounded once to double.
-    // Rounding d to float gives the same float as rounding the decimal directly,
-    // unless d sits exactly half-way between two floats (then the decimal may lie on
-    // either side) or outside the range of normal floats: those go the general way.
-    double d = static_cast<double>(m);
-    d = net < 0 ? d / detail::kPow10[-net] : d * detail::kPow10[net];
-    uint64_t bits;
-    std::memcpy(&bits, &d, sizeof bits);
-    const uint64_t biased = (bits >> 52) & 0x7FF;
-    if (m == 0 || (biased >= 1023 - 126 && biased <= 1023 + 126 && (bits & 0x1FFFFFFF) != 0x10000000)) {
-      const float f = static_cast<float>(d);
-      out = negative ? -f : f;
-      p = s;
-      return NumberStatus::Ok;
-    }
+  if (digits > 0 && digits <= 19 && m <= (uint64_t{1} << 53) && net >= -22 && net <= 22 && IsTokenEnd<kEnded>(s, end) &&
+      detail::ShortDecimalToFloat(m, net, negative, out)) {
+    p = s;
+    return NumberStatus::Ok;
   }
   const char* tokenEnd = TokenEnd(p, end);
   const NumberStatus status = ParseFloatSlow(p, tokenEnd, out);
   if (status == NumberStatus::Ok) p = tokenEnd;
   return status;
+}
+
+// The usual coordinate, in text that ends with a line end (kEnded): an optional
+// minus and at most 15 digits with or without a point among them, followed by a
+// blank or a line end. True with the value stored and p moved past it; false, with
+// p left, for anything else, which ParseFloat then reads to the same value or error.
+[[gnu::always_inline]] inline bool ParsePlainFloat(const char*& p, float& out) {
+  const char* s = p;
+  const bool negative = *s == '-';
+  s += negative;
+  uint64_t m = 0;
+  const char* const first = s;
+  s = detail::ScanDigits<true>(s, nullptr, m);
+  int digits = static_cast<int>(s - first), fraction = 0;
+  if (*s == '.') {
+    const char* const point = ++s;
+    s = detail::ScanDigits<true>(s, nullptr, m);
+    fraction = static_cast<int>(s - point);
+    digits += fraction;
+  }
+  if (digits == 0 || digits > 15 || !(*s == ' ' || IsLineEnd(*s)) || !detail::ShortDecimalToFloat(m, -fraction, negative, out))
+    return false;
+  p = s;
+  return true;
 }
 
 }  // namespace hbx

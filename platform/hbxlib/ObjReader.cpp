@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <string_view>
 #include <new>
 #include <thread>
 #include <type_traits>
@@ -70,6 +71,10 @@ class PodVec {
   void reserve(size_t n) {
     if (n > m_cap) Resize(n);
   }
+  // Room for k more, growing as push_back does.
+  void reserve_more(size_t k) {
+    if (m_cap - m_size < k) Resize(std::max(m_size + k, m_cap < 64 ? size_t{64} : m_cap * 2));
+  }
   void push_back(T v) {
     if (m_size == m_cap) Resize(m_cap < 64 ? 64 : m_cap * 2);
     m_p[m_size++] = v;
@@ -112,7 +117,7 @@ class PodVec {
 // the end of its own line, also after a backslash.
 
 // p is at a line end: "\n", "\r\n" or "\r".
-inline const char* SkipLineEnd(const char* p, const char* end) {
+[[gnu::always_inline]] inline const char* SkipLineEnd(const char* p, const char* end) {
   if (p < end && *p == '\r') {
     ++p;
     if (p < end && *p == '\n') ++p;
@@ -232,7 +237,11 @@ struct Chunk {
   const char* end = nullptr;
   uint64_t nV = 0, nVt = 0, nVn = 0, nF = 0;  // statements in this piece
   uint64_t baseV = 0, baseVt = 0, baseVn = 0;  // statements before it
-  PodVec<int32_t> corners;                     // 0-based vertex indices
+  // Its faces' corners, 0-based vertex indices: they go on the end of one of the
+  // reader's corner arrays (the piece's slot), from `cornerBase` on, and are found
+  // through `corners` once the text is read and the arrays no longer move.
+  size_t slot = 0, cornerBase = 0;
+  const int32_t* corners = nullptr;
   // Where each face ends in corners. While every face has the same number of
   // corners (a file of triangles, or of quads) that number says it all, and the
   // array is only made when a face of another size comes.
@@ -241,13 +250,18 @@ struct Chunk {
   PodVec<uint32_t> faceEnd;
   uint32_t End(uint32_t f) const { return ragged ? faceEnd[f] : (f + 1) * uniform; }
   uint32_t Begin(uint32_t f) const { return f ? End(f - 1) : 0; }
-  void AddFace(uint32_t corners, uint32_t end) {
+  [[gnu::always_inline]] void AddFace(uint32_t corners, uint32_t end) {
     if (!ragged) {
       if (faces == 0) uniform = corners;
       if (corners == uniform) {
         ++faces;
         return;
       }
+    }
+    AddRaggedFace(end);
+  }
+  [[gnu::noinline]] void AddRaggedFace(uint32_t end) {
+    if (!ragged) {
       faceEnd.reserve(nF > faces ? nF : faces + 1);
       for (uint32_t f = 0; f < faces; ++f) faceEnd.push_back((f + 1) * uniform);
       ragged = true;
@@ -334,12 +348,19 @@ class ChunkParser {
  public:
   // With `counted`, the piece's vertices go to their counted place in `vertices`;
   // otherwise (the whole text in one piece, not counted first) they are appended.
-  ChunkParser(Chunk& ch, PodVec<ON_3fPoint>& vertices, bool counted)
-      : m_ch(ch), m_vertices(vertices), m_counted(counted), m_next(ch.baseV), m_limit(ch.baseV + ch.nV) {}
+  // The piece's corners go on the end of `corners`.
+  ChunkParser(Chunk& ch, PodVec<ON_3fPoint>& vertices, PodVec<int32_t>& corners, bool counted)
+      : m_ch(ch), m_vertices(vertices), m_corners(corners), m_base(corners.size()), m_counted(counted),
+        m_next(ch.baseV), m_limit(ch.baseV + ch.nV) {}
 
   void Run() {
     Chunk& ch = m_ch;
-    ch.corners.reserve(ch.nF * 3);
+    ch.cornerBase = m_base;
+    // Counted, the faces need at most three corners each before polygons are cut;
+    // otherwise room for a generous share of the text (four bytes per corner of
+    // eight bytes), so that the array starts in a block of its own rather than
+    // growing through the heap and leaving the smaller blocks it outgrew there.
+    m_corners.reserve(m_base + (m_counted ? ch.nF * 3 : static_cast<size_t>(ch.end - ch.begin) / 8));
     m_v = ch.baseV;
     m_vt = ch.baseVt;
     m_vn = ch.baseVn;
@@ -404,8 +425,35 @@ class ChunkParser {
     }
   }
 
+  // The common vertex, read in one pass: three coordinates, each after a single
+  // blank, the last right before the line end. The position after the line, or
+  // nullptr with nothing changed for any other vertex, which Vertex then reads; so
+  // every error and every other form stay with Vertex. Only where the text is known
+  // to end with a line end (kEnded).
+  const char* PlainVertex(const char* p) {
+    float xyz[3];
+    for (int i = 0; i < 3; ++i) {
+      if (*p != ' ' || IsTokenEnd<true>(p + 1, m_end)) return nullptr;
+      ++p;
+      if (!ParsePlainFloat(p, xyz[i]) && ParseFloat<true>(p, m_end, xyz[i]) != NumberStatus::Ok) return nullptr;
+    }
+    if (!IsLineEnd(*p)) return nullptr;
+    if (m_counted) {
+      if (m_next == m_limit) return nullptr;
+      m_vertices[m_next++] = ON_3fPoint(xyz[0], xyz[1], xyz[2]);
+    } else {
+      if (m_v >= static_cast<uint64_t>(INT_MAX)) return nullptr;
+      m_vertices.push_back(ON_3fPoint(xyz[0], xyz[1], xyz[2]));
+    }
+    ++m_v;
+    return SkipLineEnd(p, m_end);
+  }
+
   template <bool kEnded>
   const char* Vertex(const char* p) {
+    if constexpr (kEnded) {
+      if (const char* q = PlainVertex(p)) return q;
+    }
     const char* const end = m_end;
     float xyz[3];
     for (int i = 0; i < 3; ++i) {
@@ -466,11 +514,109 @@ class ChunkParser {
     Fail(text, why);
   }
 
+  // Adds a face of n corners (more than two, distinct from the one before and the
+  // last from the first), already at the end of m_corners: its end, and what its
+  // piece of the mesh needs.
+  [[gnu::always_inline]] void AddFace(size_t n) {
+    const int32_t* c = m_corners.data() + m_corners.size() - n;
+    m_ch.AddFace(static_cast<uint32_t>(n), static_cast<uint32_t>(m_corners.size() - m_base));
+    m_segment.faceBound += n <= 4 ? 1 : n - 2;
+    m_segment.polygons = m_segment.polygons || n > 4;
+    // In locals: the corners are int32_t as the bounds are, so the compiler would
+    // store and load the bounds again for every corner.
+    int32_t lowest = std::min({m_segment.lowest, c[0], c[1], c[2]});
+    int32_t highest = std::max({m_segment.highest, c[0], c[1], c[2]});
+    for (size_t i = 3; i < n; ++i) {
+      lowest = c[i] < lowest ? c[i] : lowest;
+      highest = c[i] > highest ? c[i] : highest;
+    }
+    m_segment.lowest = lowest;
+    m_segment.highest = highest;
+  }
+
+  // The magnitude of a plain index at p, moved past it: 0 for none, or one too long.
+  [[gnu::always_inline]] static uint64_t Magnitude(const char*& p) {
+    uint64_t value = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (value > 9) return 0;
+    ++p;
+    for (int digits = 1;; ++digits, ++p) {
+      const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
+      if (d > 9) return value;
+      if (digits == 9) return 0;
+      value = value * 10 + d;
+    }
+  }
+
+  // The texture and normal references of a plain corner, p right after its first
+  // slash: the position after them, or nullptr for any other form.
+  [[gnu::noinline]] const char* PlainReferences(const char* p) const {
+    // An optional index of `count` defined, up to the next slash or the corner's end.
+    auto reference = [&](uint64_t count) {
+      if (*p == '/' || *p == ' ' || IsLineEnd(*p)) return true;  // an empty field
+      p += *p == '-';
+      const uint64_t value = Magnitude(p);
+      return value != 0 && value <= count;
+    };
+    if (!reference(m_vt)) return nullptr;
+    if (*p == '/') {
+      ++p;
+      if (!reference(m_vn)) return nullptr;
+    }
+    return p;
+  }
+
+  // The common face, read in one pass: three or four corners (v, v/vt, v//vn or
+  // v/vt/vn, each index of up to nine digits with or without a minus), each after a
+  // single blank, the last right before the line end, each referring to what is
+  // defined before. The position after the line, or nullptr with nothing changed for
+  // any other face, which Face then reads; so every error and every other form stay
+  // with Face. Only where the text is known to end with a line end (kEnded).
+  const char* PlainFace(const char* p) {
+    int32_t vertex[4];
+    int n = 0;
+    if (*p != ' ') return nullptr;
+    for (;;) {
+      ++p;
+      const bool negative = *p == '-';
+      p += negative;
+      const uint64_t value = Magnitude(p);
+      if (value == 0 || value > m_v || n == 4) return nullptr;
+      vertex[n++] = static_cast<int32_t>(negative ? m_v - value : value - 1);
+      if (*p == ' ') continue;
+      if (*p == '/') {
+        if (!(p = PlainReferences(p + 1))) return nullptr;
+        if (*p == ' ') continue;
+      }
+      if (IsLineEnd(*p)) break;
+      return nullptr;
+    }
+    if (n < 3 || m_corners.size() - m_base >= UINT32_MAX - 4) return nullptr;
+    // As Face: a corner that repeats the one before adds nothing, nor do closing
+    // ones that repeat the first; fewer than three left, or four that run back and
+    // forth, make no face.
+    int32_t c[4] = {vertex[0]};
+    size_t m = 1;
+    for (int i = 1; i < n; ++i)
+      if (c[m - 1] != vertex[i]) c[m++] = vertex[i];
+    while (m > 1 && c[m - 1] == c[0]) --m;
+    if (m >= 3 && !(m == 4 && (c[0] == c[2] || c[1] == c[3]))) {
+      PodVec<int32_t>& corners = m_corners;
+      corners.reserve_more(4);
+      std::memcpy(corners.data() + corners.size(), c, sizeof c);
+      corners.set_size(corners.size() + m);
+      AddFace(m);
+    }
+    return SkipLineEnd(p, m_end);
+  }
+
   template <bool kEnded>
   const char* Face(const char* p) {
-    Chunk& ch = m_ch;
+    if constexpr (kEnded) {
+      if (const char* q = PlainFace(p)) return q;
+    }
+    PodVec<int32_t>& corners = m_corners;
     const char* const end = m_end;
-    const size_t start = ch.corners.size();
+    const size_t start = corners.size();
     uint64_t written = 0;
     for (;;) {
       p = SkipBlanks<kEnded>(p, end);
@@ -487,36 +633,21 @@ class ChunkParser {
         if (!IsTokenEnd<kEnded>(p, end)) return BadCorner(token);
         if (!Resolve(rawV, m_v, token, p, "vertex", "vertices", v)) return nullptr;
       }
-      if (ch.corners.size() >= UINT32_MAX) return Fail(token, "the faces of the file have too many corners");
+      if (corners.size() - m_base >= UINT32_MAX) return Fail(token, "the faces of the file have too many corners");
       ++written;
       const int32_t index = static_cast<int32_t>(v);
       // A corner that repeats the one before it adds nothing to the polygon.
-      if (ch.corners.size() == start || ch.corners.back() != index) ch.corners.push_back(index);
+      if (corners.size() == start || corners.back() != index) corners.push_back(index);
     }
     if (written < 3)
       return Fail(p, "a face needs at least three corners, but this one has " + std::to_string(written));
-    while (ch.corners.size() - start > 1 && ch.corners.back() == ch.corners[start]) ch.corners.pop_back();
-    const size_t n = ch.corners.size() - start;
-    const int32_t* c = ch.corners.data() + start;
+    while (corners.size() - start > 1 && corners.back() == corners[start]) corners.pop_back();
+    const size_t n = corners.size() - start;
+    const int32_t* c = corners.data() + start;
     // Fewer than three distinct corners, or four corners that run back and forth
     // (a b a c): no area, no face.
-    if (n < 3 || (n == 4 && (c[0] == c[2] || c[1] == c[3]))) {
-      ch.corners.truncate(start);
-    } else {
-      ch.AddFace(static_cast<uint32_t>(n), static_cast<uint32_t>(ch.corners.size()));
-      m_segment.faceBound += n <= 4 ? 1 : n - 2;
-      m_segment.polygons = m_segment.polygons || n > 4;
-      // In locals: the corners are int32_t as the bounds are, so the compiler would
-      // store and load the bounds again for every corner.
-      int32_t lowest = std::min({m_segment.lowest, c[0], c[1], c[2]});
-      int32_t highest = std::max({m_segment.highest, c[0], c[1], c[2]});
-      for (size_t i = 3; i < n; ++i) {
-        lowest = c[i] < lowest ? c[i] : lowest;
-        highest = c[i] > highest ? c[i] : highest;
-      }
-      m_segment.lowest = lowest;
-      m_segment.highest = highest;
-    }
+    if (n < 3 || (n == 4 && (c[0] == c[2] || c[1] == c[3]))) corners.truncate(start);
+    else AddFace(n);
     return FinishStatement(p, end);
   }
 
@@ -584,6 +715,8 @@ class ChunkParser {
   Chunk& m_ch;
   const char* m_end = nullptr;  // of the part being read
   PodVec<ON_3fPoint>& m_vertices;
+  PodVec<int32_t>& m_corners;
+  const size_t m_base;  // the piece's first corner in m_corners
   const bool m_counted;
   uint64_t m_next, m_limit;
   uint64_t m_v = 0, m_vt = 0, m_vn = 0;  // statements before the current line
@@ -735,6 +868,49 @@ struct Run {
   const Segment* segment;       // what they need
 };
 
+// The runs of one mesh, in file order.
+struct Runs {
+  const Run* first;
+  const Run* last;
+  const Run* begin() const { return first; }
+  const Run* end() const { return last; }
+};
+
+// The names of the meshes, each to the number of its mesh, in the order of first
+// faces. The names are views of the pieces' name texts, which outlive the table.
+class NameTable {
+ public:
+  size_t Count() const { return m_names.size(); }
+  size_t Number(std::string_view name) {
+    if (2 * (m_names.size() + 1) > m_slots.size()) Grow();
+    for (size_t i = Hash(name) & m_mask;; i = (i + 1) & m_mask) {
+      if (m_slots[i] == kFree) {
+        m_slots[i] = m_names.size();
+        m_names.push_back(name);
+        return m_slots[i];
+      }
+      if (m_names[m_slots[i]] == name) return m_slots[i];
+    }
+  }
+
+ private:
+  static size_t Hash(std::string_view name) { return std::hash<std::string_view>()(name); }
+  void Grow() {
+    const size_t n = m_slots.empty() ? 64 : 2 * m_slots.size();
+    m_slots.assign(n, kFree);
+    m_mask = n - 1;
+    for (size_t k = 0; k < m_names.size(); ++k) {
+      size_t i = Hash(m_names[k]) & m_mask;
+      while (m_slots[i] != kFree) i = (i + 1) & m_mask;
+      m_slots[i] = k;
+    }
+  }
+  static constexpr size_t kFree = SIZE_MAX;
+  std::vector<size_t> m_slots;  // numbers, or kFree; at most half of them used
+  std::vector<std::string_view> m_names;
+  size_t m_mask = 0;
+};
+
 // What a mesh will need, from a first look at its faces.
 struct Survey {
   uint64_t faceBound = 0, corners = 0;
@@ -742,7 +918,7 @@ struct Survey {
   bool polygons = false;  // faces of more than four corners, to be cut into triangles
 };
 
-Survey SurveyMesh(const std::vector<Run>& runs, const std::vector<Chunk>& chunks) {
+Survey SurveyMesh(Runs runs, const std::vector<Chunk>& chunks) {
   Survey s;
   for (const Run& r : runs) {
     const Chunk& ch = chunks[r.chunk];
@@ -755,18 +931,13 @@ Survey SurveyMesh(const std::vector<Run>& runs, const std::vector<Chunk>& chunks
   return s;
 }
 
-// Sizes the mesh's arrays for what the survey found.
-bool PrepareMesh(const Survey& s, ON_Mesh& mesh, std::string& error) {
-  if (s.faceBound > INT_MAX) {
-    error = "one mesh would have more than 2147483647 faces";
-    return false;
-  }
+// Sizes the mesh's arrays for what the survey found (at most INT_MAX faces).
+void PrepareMesh(const Survey& s, ON_Mesh& mesh) {
   const uint64_t span = static_cast<uint64_t>(s.highest) - static_cast<uint64_t>(s.lowest) + 1;
   mesh.m_F.SetCapacity(static_cast<int>(s.faceBound));
   mesh.m_V.SetCapacity(static_cast<int>(s.corners < span ? s.corners : span));
   AdviseHugePages(mesh.m_F.Array(), static_cast<size_t>(mesh.m_F.Capacity()) * sizeof(ON_MeshFace));
   AdviseHugePages(mesh.m_V.Array(), static_cast<size_t>(mesh.m_V.Capacity()) * sizeof(ON_3fPoint));
-  return true;
 }
 
 void FinishMesh(ON_Mesh& mesh, int vertexCount, int faceCount) {
@@ -776,39 +947,15 @@ void FinishMesh(ON_Mesh& mesh, int vertexCount, int faceCount) {
   mesh.m_F.Shrink();
 }
 
-// Builds one mesh from its runs of faces, with the vertices it uses in first-use
-// order. The map from the file's vertex indices to the mesh's own is an array over
-// the span of indices the mesh uses, or a hash map when that span is sparse.
-// The mesh's arrays are already sized for its survey `s` (PrepareMesh).
-void BuildMesh(const std::vector<Run>& runs, const std::vector<Chunk>& chunks, const ON_3fPoint* vertices,
-               const Survey& s, ON_Mesh& mesh, PodVec<int32_t>& local) {
-  const uint64_t span = static_cast<uint64_t>(s.highest) - static_cast<uint64_t>(s.lowest) + 1;
-  const int32_t lowest = s.lowest;
-  ON_3fPoint* const outV = mesh.m_V.Array();
-  ON_MeshFace* const outF = mesh.m_F.Array();
-  int32_t nv = 0, nf = 0;
-  const bool dense = span <= 4 * s.corners + 4096;
-  local.set_size(dense ? static_cast<size_t>(span) : 0);
-  std::fill_n(local.data(), local.size(), -1);
-  std::unordered_map<int32_t, int32_t> sparse;
-  if (!dense) sparse.reserve(static_cast<size_t>(s.corners));
-  auto map = [&](int32_t g) {
-    if (dense) {
-      int32_t& l = local[static_cast<size_t>(g - lowest)];
-      if (l < 0) {
-        l = nv;
-        outV[nv++] = vertices[g];
-      }
-      return l;
-    }
-    auto it = sparse.emplace(g, nv);
-    if (it.second) outV[nv++] = vertices[g];
-    return it.first->second;
-  };
+// The faces of a mesh from its runs, each corner through `map` (the file's vertex
+// index to the mesh's own); polygons are cut into triangles. The number of faces.
+template <class Map>
+int32_t FillFaces(Runs runs, const std::vector<Chunk>& chunks, const ON_3fPoint* vertices, ON_MeshFace* outF, Map&& map) {
+  int32_t nf = 0;
   std::vector<int32_t> triangles;
   for (const Run& r : runs) {
     const Chunk& ch = chunks[r.chunk];
-    const int32_t* const corners = ch.corners.data();
+    const int32_t* const corners = ch.corners;
     for (uint32_t f = r.first; f < r.last; ++f) {
       const uint32_t b = ch.Begin(f), n = ch.End(f) - b;
       const int32_t* c = corners + b;
@@ -836,6 +983,41 @@ void BuildMesh(const std::vector<Run>& runs, const std::vector<Chunk>& chunks, c
       }
     }
   }
+  return nf;
+}
+
+// Builds one mesh from its runs of faces, with the vertices it uses in first-use
+// order. The map from the file's vertex indices to the mesh's own is an array over
+// the span of indices the mesh uses, or a hash map when that span is sparse.
+// The mesh's arrays are already sized for its survey `s` (PrepareMesh).
+void BuildMesh(Runs runs, const std::vector<Chunk>& chunks, const ON_3fPoint* vertices, const Survey& s, ON_Mesh& mesh,
+               PodVec<int32_t>& local) {
+  const uint64_t span = static_cast<uint64_t>(s.highest) - static_cast<uint64_t>(s.lowest) + 1;
+  const int32_t lowest = s.lowest;
+  ON_3fPoint* const outV = mesh.m_V.Array();
+  ON_MeshFace* const outF = mesh.m_F.Array();
+  int32_t nv = 0, nf = 0;
+  if (span <= 4 * s.corners + 4096) {
+    local.set_size(static_cast<size_t>(span));
+    int32_t* const ids = local.data();
+    std::fill_n(ids, static_cast<size_t>(span), -1);
+    nf = FillFaces(runs, chunks, vertices, outF, [&](int32_t g) {
+      int32_t& l = ids[static_cast<size_t>(g - lowest)];
+      if (l < 0) {
+        l = nv;
+        outV[nv++] = vertices[g];
+      }
+      return l;
+    });
+  } else {
+    std::unordered_map<int32_t, int32_t> sparse;
+    sparse.reserve(static_cast<size_t>(s.corners));
+    nf = FillFaces(runs, chunks, vertices, outF, [&](int32_t g) {
+      auto it = sparse.emplace(g, nv);
+      if (it.second) outV[nv++] = vertices[g];
+      return it.first->second;
+    });
+  }
   FinishMesh(mesh, nv, nf);
 }
 
@@ -843,10 +1025,10 @@ void BuildMesh(const std::vector<Run>& runs, const std::vector<Chunk>& chunks, c
 // first use of each vertex is the smallest corner position that names it; once
 // every vertex knows it, each stretch of faces numbers its own first uses, after
 // those of the stretches before it, and the faces are written out in parallel.
-bool BuildLargeMesh(const std::vector<Run>& runs, const std::vector<Chunk>& chunks, const ON_3fPoint* vertices,
-                    ON_Mesh& mesh, Crew& crew, std::string& error) {
+void BuildLargeMesh(Runs runs, const std::vector<Chunk>& chunks, const ON_3fPoint* vertices, ON_Mesh& mesh,
+                    Crew& crew) {
   const Survey s = SurveyMesh(runs, chunks);  // again: cheap beside the rest
-  if (!PrepareMesh(s, mesh, error)) return false;
+  PrepareMesh(s, mesh);
   struct Stretch {
     uint32_t chunk, first, last;  // faces of a piece
     uint64_t position;            // of its first corner in the mesh
@@ -924,7 +1106,7 @@ bool BuildLargeMesh(const std::vector<Run>& runs, const std::vector<Chunk>& chun
     ON_MeshFace* out = outF + st.firstFace;
     for (uint32_t f = st.first; f < st.last; ++f, ++out) {
       const uint32_t b = ch.Begin(f), n = ch.End(f) - b;
-      const int32_t* c = ch.corners.data() + b;
+      const int32_t* c = ch.corners + b;
       out->vi[0] = id(c[0]);
       out->vi[1] = id(c[1]);
       out->vi[2] = id(c[2]);
@@ -932,7 +1114,6 @@ bool BuildLargeMesh(const std::vector<Run>& runs, const std::vector<Chunk>& chun
     }
   });
   FinishMesh(mesh, static_cast<int>(total), static_cast<int>(faces));
-  return true;
 }
 
 // Counts the lines of [p, end), as LineNumber counts them: line feeds, and carriage
@@ -1032,9 +1213,10 @@ class Reader {
       m_vertices.reserve(static_cast<size_t>(m_v) + size / 32);
     }
     std::vector<uint64_t> lines(n, 0);
+    if (m_corners.size() < n) m_corners.resize(n);
     m_crew.Run(n, [&](size_t i) {
-      ChunkParser(chunks[i], m_vertices, counted).Run();
-      chunks[i].corners.shrink_to_fit();
+      chunks[i].slot = i;
+      ChunkParser(chunks[i], m_vertices, m_corners[i].corners, counted).Run();
       chunks[i].faceEnd.shrink_to_fit();
       if (!last && !chunks[i].errorAt) lines[i] = CountLines(chunks[i].begin, chunks[i].end);
     });
@@ -1058,39 +1240,53 @@ class Reader {
   bool Finish(ON_ClassArray<ON_Mesh>& meshes, std::string& error) {
     std::vector<Chunk>& chunks = m_chunks;
     PodVec<ON_3fPoint>& vertices = m_vertices;
+    for (Slot& slot : m_corners) slot.corners.shrink_to_fit();
+    for (Chunk& ch : chunks) ch.corners = m_corners[ch.slot].corners.data() + ch.cornerBase;
     const int threads = m_threads;
-    // Names to meshes, in the order of their first face.
-    std::vector<std::vector<Run>> plans;
-    std::unordered_map<std::string, size_t> ids;
-    std::string current;
+    // Names to meshes, in the order of their first face; each run of faces between
+    // two name statements to the mesh of its name.
+    NameTable ids;
+    std::vector<Run> runs;
+    std::vector<size_t> owners;  // the mesh of each run
+    std::string_view current;
     for (size_t k = 0; k < chunks.size(); ++k) {
       const Chunk& ch = chunks[k];
       uint32_t first = 0;
       size_t segment = 0;
       auto flush = [&](uint32_t upto) {
         if (upto > first) {
-          auto it = ids.find(current);
-          if (it == ids.end()) {
-            it = ids.emplace(current, plans.size()).first;
-            plans.emplace_back();
-          }
-          plans[it->second].push_back({static_cast<uint32_t>(k), first, upto, &ch.segments[segment]});
+          owners.push_back(ids.Number(current));
+          runs.push_back({static_cast<uint32_t>(k), first, upto, &ch.segments[segment]});
         }
         first = upto;
         ++segment;
       };
       for (const NameEvent& e : ch.events) {
         flush(e.face);
-        current.assign(ch.names, e.offset, e.length);
+        current = std::string_view(ch.names).substr(e.offset, e.length);
       }
       flush(ch.faces);
     }
-    ids.clear();
+    // The runs grouped by mesh, in file order within each: plans[i] holds mesh i's.
+    const size_t count = ids.Count();
+    std::vector<size_t> from(count + 1, 0);
+    for (size_t o : owners) ++from[o + 1];
+    for (size_t i = 0; i < count; ++i) from[i + 1] += from[i];
+    std::vector<Run> grouped(runs.size());
+    {
+      std::vector<size_t> next(from.begin(), from.end() - 1);
+      for (size_t i = 0; i < runs.size(); ++i) grouped[next[owners[i]]++] = runs[i];
+    }
+    std::vector<Run>().swap(runs);
+    std::vector<size_t>().swap(owners);
+    std::vector<Runs> plans(count);
+    for (size_t i = 0; i < count; ++i) plans[i] = {grouped.data() + from[i], grouped.data() + from[i + 1]};
+    ids = NameTable();
     for (Chunk& ch : chunks) {
       std::string().swap(ch.names);
       std::vector<NameEvent>().swap(ch.events);
     }
-  
+
     // The meshes, each filled in place in the caller's array.
     const int before = meshes.Count();
     if (plans.size() > static_cast<size_t>(INT_MAX - before)) {
@@ -1104,24 +1300,30 @@ class Reader {
       // threads; the others side by side, one thread each, each sized and filled by
       // the worker that builds it: the first touches of a file's worth of fresh
       // small arrays cost more than filling them, and so are spread over the workers.
-      std::vector<std::string> errors(plans.size());
       std::vector<Survey> surveys(plans.size());
       m_crew.Run(plans.size(), [&](size_t i) {
         // Into a local first: neighbouring surveys share cache lines across workers.
         const Survey s = SurveyMesh(plans[i], chunks);
         surveys[i] = s;
       });
+      for (const Survey& s : surveys) {
+        if (s.faceBound > INT_MAX) {
+          error = "one mesh would have more than 2147483647 faces";
+          while (meshes.Count() > before) meshes.Remove();
+          return false;
+        }
+      }
       std::vector<size_t> small;
       uint64_t widest = 0;
       for (size_t i = 0; i < plans.size(); ++i) {
         const Survey& s = surveys[i];
         ON_Mesh& mesh = meshes[before + static_cast<int>(i)];
         if (threads > 1 && s.corners >= g_largeMesh && !s.polygons) {
-          BuildLargeMesh(plans[i], chunks, vertices.data(), mesh, m_crew, errors[i]);
+          BuildLargeMesh(plans[i], chunks, vertices.data(), mesh, m_crew);
         } else {
           small.push_back(i);
           const uint64_t span = static_cast<uint64_t>(s.highest) - static_cast<uint64_t>(s.lowest) + 1;
-          if (s.faceBound <= INT_MAX && span <= 4 * s.corners + 4096 && span > widest) widest = span;
+          if (span <= 4 * s.corners + 4096 && span > widest) widest = span;
         }
       }
       // A block of its own per worker: as a large block it is backed by huge pages,
@@ -1131,16 +1333,9 @@ class Reader {
       m_crew.Run(small.size(), [&](size_t k, size_t worker) {
         const size_t i = small[k];
         ON_Mesh& mesh = meshes[before + static_cast<int>(i)];
-        if (PrepareMesh(surveys[i], mesh, errors[i]))
-          BuildMesh(plans[i], chunks, vertices.data(), surveys[i], mesh, scratch[worker]);
+        PrepareMesh(surveys[i], mesh);
+        BuildMesh(plans[i], chunks, vertices.data(), surveys[i], mesh, scratch[worker]);
       });
-      for (const std::string& e : errors) {
-        if (!e.empty()) {
-          error = e;
-          while (meshes.Count() > before) meshes.Remove();
-          return false;
-        }
-      }
       // A mesh whose every face fell away as degenerate is no mesh. The others close
       // up in one pass: removing the empty ones one by one would move all that
       // follow each time, quadratic in a file of many names.
@@ -1163,6 +1358,14 @@ class Reader {
   Crew m_crew;
   std::vector<Chunk> m_chunks;
   PodVec<ON_3fPoint> m_vertices;
+  // The corners of the pieces, one array for the pieces at each place in their
+  // block: an array grows from block to block without being copied, where one
+  // per piece would be grown, and then shrunk, by copies, for every block.
+  // A cache line each: the workers append to them side by side.
+  struct alignas(64) Slot {
+    PodVec<int32_t> corners;
+  };
+  std::vector<Slot> m_corners;
   uint64_t m_v = 0, m_vt = 0, m_vn = 0;  // before the next block
   uint64_t m_line = 1;                   // the number of the next block's first line
 };

@@ -93,6 +93,19 @@ TEST(HBXOBJ, OneMeshPerNameInOrderOfFirstFace) {
   });
 }
 
+// Many names, each seen twice, the second time in the opposite order: every name
+// keeps its own mesh, in the order of its first face, however many names come.
+TEST(HBXOBJ, ManyNamesEachSeenAgain) {
+  const int count = 1500;
+  std::string text = kSquare;
+  for (int k = 0; k < count; ++k) text += "o n" + std::to_string(k) + "\nf 1 2 3\n";
+  for (int k = count; k-- > 0;) text += "g n" + std::to_string(k) + "\nf 2 3 4\n";
+  const Result r = Read(text);
+  ASSERT_EQ(r.ok, 1) << r.error;
+  ASSERT_EQ(r.meshes.size(), static_cast<size_t>(count));
+  for (int k = 0; k < count; ++k) EXPECT_EQ(r.meshes[k], "0 0 0|1 0 0|1 1 0|0 1 0; 0 1 2 2| 1 2 3 3") << "mesh " << k;
+}
+
 TEST(HBXOBJ, FacesAndTheirCorners) {
   ExpectMeshes({
       {"a triangle repeats its third index; a quad keeps its corners in file order",
@@ -198,6 +211,12 @@ TEST(HBXOBJ, ContentErrorsNameTheLineAndWhatIsWrong) {
        "Line 4: face refers to texture coordinate 1, but no texture coordinates are defined."},
       {"normal out of range", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//2 3//1\n",
        "Line 5: face refers to normal 2, but only 1 normal is defined."},
+      {"texture index 0", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2/0 3/1\n",
+       "Line 5: face refers to texture coordinate 0, but indices start at 1 (or at -1 for the last one)."},
+      {"a full corner whose texture coordinate is missing", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1/1/-1 2//-2 3//-1\n",
+       "Line 5: face refers to texture coordinate 1, but no texture coordinates are defined."},
+      {"relative normal too far back", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//-1 2//-2 3//-1\n",
+       "Line 5: face refers to normal -2 (counted back from the face), but only 1 normal is defined before it."},
       {"a face of two corners", "v 0 0 0\nv 1 0 0\nf 1 2\n",
        "Line 3: a face needs at least three corners, but this one has 2."},
       {"a face of no corners", "f\n", "Line 1: a face needs at least three corners, but this one has 0."},

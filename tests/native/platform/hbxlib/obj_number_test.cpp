@@ -76,10 +76,27 @@ TEST(ObjNumber, RejectsWhatIsNotAFiniteFloat) {
   }
 }
 
-// The fast path against std::from_chars, which rounds correctly, on many decimals of
+// The plain-coordinate path, on a number followed by a blank or a line end: the
+// same float as correct rounding, or no answer (and p left) for ParseFloat to give.
+// Counts its answers.
+int ExpectPlainAgrees(const std::string& number, float expected) {
+  const std::string text = number + (number.size() % 2 ? " " : "\n");
+  const char* p = text.data();
+  float v = 0.0f;
+  if (!hbx::ParsePlainFloat(p, v)) {
+    EXPECT_EQ(p, text.data()) << number;
+    return 0;
+  }
+  EXPECT_EQ(Bits(v), Bits(expected)) << number;
+  EXPECT_EQ(p, text.data() + number.size()) << number;
+  return 1;
+}
+
+// The fast paths against std::from_chars, which rounds correctly, on many decimals of
 // the shapes exporters write and on the digits around float midpoints.
 TEST(ObjNumber, AgreesWithCorrectRoundingOnRandomDecimals) {
   std::mt19937_64 rng(12345);
+  int plain = 0;
   for (int i = 0; i < 200000; ++i) {
     std::string s;
     if (rng() % 2) s += '-';
@@ -101,7 +118,9 @@ TEST(ObjNumber, AgreesWithCorrectRoundingOnRandomDecimals) {
     float v = 0.0f;
     ASSERT_EQ(Parse(s, v), hbx::NumberStatus::Ok) << s;
     ASSERT_EQ(Bits(v), Bits(expected)) << s;
+    plain += ExpectPlainAgrees(s, expected);
   }
+  EXPECT_GT(plain, 50000);  // the usual shapes do take the plain path
   // Decimals within a few units of the last digit of a float midpoint.
   for (int i = 0; i < 20000; ++i) {
     const float f = std::ldexp(static_cast<float>(rng() % (1u << 24)) / (1u << 24) + 1.0f, static_cast<int>(rng() % 40) - 20);
@@ -113,7 +132,15 @@ TEST(ObjNumber, AgreesWithCorrectRoundingOnRandomDecimals) {
     float v = 0.0f;
     ASSERT_EQ(Parse(text, v), hbx::NumberStatus::Ok) << text;
     ASSERT_EQ(Bits(v), Bits(expected)) << text;
+    ExpectPlainAgrees(text, expected);
+    // Rounded to 15 digits, midpoints that the plain path reads itself.
+    std::snprintf(text, sizeof text, "%.15f", mid);
+    std::from_chars(text, text + std::strlen(text), expected);
+    ExpectPlainAgrees(text, expected);
   }
+  // Forms it leaves to ParseFloat.
+  for (const char* other : {"1e5", "+1", "0x10", "1234567890123456", ".", "-", "1.5e", "inf", "1.5x", "\\"})
+    EXPECT_EQ(ExpectPlainAgrees(other, 0.0f), 0) << other;
 }
 
 }  // namespace
