@@ -222,8 +222,9 @@ BOOL CreateSlabFromSurface(HostBody* body, const ON_NurbsSurface* surface, doubl
 // them first). A walk that a misbehaving host could make endless ends: a face or a
 // chain link that leads back to one already passed ends its walk (each is held
 // until the walk ends, so that no other object can take its address meanwhile),
-// and a body enumerator's null bodies (answered with S_OK) are passed over one by
-// one, but 256 of them in a row end that enumeration as its end would.
+// a body enumerator's null bodies (answered with S_OK) are passed over one by
+// one, but 256 of them in a row end that enumeration as its end would, and so
+// does a body it hands out again (bodies, too, are held until it ends).
 
 // Appends the triangle a, b, c to `mesh`. Refused (0, mesh unchanged) when two
 // corners lie at one location as floats, which the triangle's topology test
