@@ -534,59 +534,32 @@ class ChunkParser {
     m_segment.highest = highest;
   }
 
-  // The magnitude of a plain index at p, moved past it: 0 for none, or one too long.
-  [[gnu::always_inline]] static uint64_t Magnitude(const char*& p) {
-    uint64_t value = static_cast<unsigned char>(*p) - unsigned{'0'};
-    if (value > 9) return 0;
-    ++p;
-    for (int digits = 1;; ++digits, ++p) {
-      const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
-      if (d > 9) return value;
-      if (digits == 9) return 0;
-      value = value * 10 + d;
-    }
-  }
-
-  // The texture and normal references of a plain corner, p right after its first
-  // slash: the position after them, or nullptr for any other form.
-  [[gnu::noinline]] const char* PlainReferences(const char* p) const {
-    // An optional index of `count` defined, up to the next slash or the corner's end.
-    auto reference = [&](uint64_t count) {
-      if (*p == '/' || *p == ' ' || IsLineEnd(*p)) return true;  // an empty field
-      p += *p == '-';
-      const uint64_t value = Magnitude(p);
-      return value != 0 && value <= count;
-    };
-    if (!reference(m_vt)) return nullptr;
-    if (*p == '/') {
-      ++p;
-      if (!reference(m_vn)) return nullptr;
-    }
-    return p;
-  }
-
-  // The common face, read in one pass: three or four corners (v, v/vt, v//vn or
-  // v/vt/vn, each index of up to nine digits with or without a minus), each after a
-  // single blank, the last right before the line end, each referring to what is
-  // defined before. The position after the line, or nullptr with nothing changed for
-  // any other face, which Face then reads; so every error and every other form stay
-  // with Face. Only where the text is known to end with a line end (kEnded).
+  // The common face, read in one pass: three or four corners of the plain form (a
+  // vertex index of up to nine digits, with or without a minus), each after a
+  // single blank, the last right before the line end, each referring to a vertex
+  // defined before. The position after the line, or nullptr with nothing changed
+  // for any other face, which Face then reads; so every error and every other form
+  // stay with Face. Only where the text is known to end with a line end (kEnded).
   const char* PlainFace(const char* p) {
-    int32_t vertex[4];
+    int32_t index[4];
     int n = 0;
     if (*p != ' ') return nullptr;
     for (;;) {
       ++p;
       const bool negative = *p == '-';
       p += negative;
-      const uint64_t value = Magnitude(p);
-      if (value == 0 || value > m_v || n == 4) return nullptr;
-      vertex[n++] = static_cast<int32_t>(negative ? m_v - value : value - 1);
-      if (*p == ' ') continue;
-      if (*p == '/') {
-        if (!(p = PlainReferences(p + 1))) return nullptr;
-        if (*p == ' ') continue;
+      uint64_t value = static_cast<unsigned char>(*p) - unsigned{'0'};
+      if (value > 9) return nullptr;
+      ++p;
+      for (int digits = 1;; ++digits, ++p) {
+        const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
+        if (d > 9) break;
+        if (digits == 9) return nullptr;
+        value = value * 10 + d;
       }
+      if (value == 0 || value > m_v || n == 4) return nullptr;
+      index[n++] = static_cast<int32_t>(negative ? m_v - value : value - 1);
+      if (*p == ' ') continue;
       if (IsLineEnd(*p)) break;
       return nullptr;
     }
@@ -594,10 +567,10 @@ class ChunkParser {
     // As Face: a corner that repeats the one before adds nothing, nor do closing
     // ones that repeat the first; fewer than three left, or four that run back and
     // forth, make no face.
-    int32_t c[4] = {vertex[0]};
+    int32_t c[4] = {index[0]};
     size_t m = 1;
     for (int i = 1; i < n; ++i)
-      if (c[m - 1] != vertex[i]) c[m++] = vertex[i];
+      if (c[m - 1] != index[i]) c[m++] = index[i];
     while (m > 1 && c[m - 1] == c[0]) --m;
     if (m >= 3 && !(m == 4 && (c[0] == c[2] || c[1] == c[3]))) {
       PodVec<int32_t>& corners = m_corners;
