@@ -39,6 +39,13 @@
 #include <exception>
 #include <vector>
 
+// The kernel leaks what it had built when it throws part-way through a build (its
+// solid classifier does, for a shell of faces it cannot intersect). Those leaks are
+// the kernel's own: LeakSanitizer passes over every allocation with one of the
+// kernel's libraries on its stack. The system's own code never calls the kernel,
+// so none of its leaks can hide here.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libTK\n"; }
+
 namespace standin::modeller {
 
 namespace {
@@ -114,6 +121,7 @@ TopoDS_Edge MakeEdge(const Handle(Geom_BSplineCurve)& curve) {
   TopoDS_Edge edge = make.Edge();
   TopoDS_Vertex first, last;
   TopExp::Vertices(edge, first, last);
+  if (first.IsNull() || last.IsNull()) return {};  // an edge without ends (an infinite curve) joins nothing
   BRep_Builder builder;
   builder.UpdateVertex(first, kModelTolerance);
   builder.UpdateVertex(last, kModelTolerance);

@@ -1,5 +1,7 @@
-// The sketch builders and the geometry import on arbitrary NURBS curves, arcs and
-// surfaces (NurbsInput.h in bench/fuzz_support), drawn into the open 3D sketch of a stand-in host part.
+// The sketch builders and the geometry import on arbitrary NURBS curves, arcs,
+// surfaces and breps (NurbsInput.h in bench/fuzz_support), drawn into the open 3D
+// sketch of a stand-in host part, and the surface import into a new part, as a body
+// (the stand-in's kernel judging its faces) or as iso-curves.
 // The first byte chooses the builder, the second the scale; then come the
 // geometry's bytes, and every byte after them decides one host call, as in
 // fuzz_import (it succeeds, fails, hands out null or fails after its work).
@@ -8,7 +10,8 @@
 // a closed curve never reaches the NURBS spline, and every NURBS spline the host
 // took has its first and last knots repeated; a circle or an arc of the host
 // comes only from an arc in the world x-y plane, with the sense of its normal;
-// the list builders give 1, and an import into a new part leaves its sketch.
+// the list builders give 1, and an import into a new part leaves its sketch; a
+// surface import without a surface makes no part.
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -80,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
   const auto count = [&](int method) { return host.CallCount("HostDocument", method); };
 
-  switch (what % 5) {
+  switch (what % 7) {
     case 0: {  // one curve as a spline
       ON_NurbsCurve c = ReadCurve(r);
       Corrupt(r, c);
@@ -125,22 +128,55 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (CreateIsoCurveSketch(doc, s, scale, r.Byte() & 1) != 1) Finding("the iso-curves gave other than 1");
       break;
     }
-    default: {  // the whole import, into a new document of any type
+    case 4: {  // the whole import, into a new document of any type
       ON_ClassArray<ON_NurbsCurve> curves;
       curves.AppendNew() = ReadCurve(r);
       ON_ClassArray<ON_NurbsSurface> surfaces;
       surfaces.AppendNew() = ReadSurface(r);
       ON_3dPointArray points;
       points.Append(ON_3dPoint(Coordinate(r), Coordinate(r), Coordinate(r)));
+      ON_ClassArray<ON_Brep> breps;
+      for (int i = r.Byte() % 3; i > 0; --i) ReadBrep(r, breps.AppendNew());
       const int type = static_cast<int>(r.Byte() % 4);  // 3: no new document
       faultsFromHereOn();
-      const BOOL result =
-          ImportGeometry(host.Application(), type, r.Byte() % 6, &points, &curves, &surfaces, nullptr, nullptr, 1);
+      const BOOL result = ImportGeometry(host.Application(), type, r.Byte() % 6, &points, &curves, &surfaces,
+                                         breps.Count() ? &breps : nullptr, nullptr, 1);
       if (result != 0 && result != 1) Finding("an import result other than 0 and 1");
       if (!faulted && result != 1) Finding("an import the host let be failed");
       for (size_t i = 1; !faulted && i < host.Documents().size(); ++i)
         if (host.Documents()[i]->InSketch() && host.Documents()[i]->Kind() != standin::DocumentKind::Drawing)
           Finding("the import left its 3D sketch open");
+      break;
+    }
+    case 5: {  // a brep's edges, or a list of breps
+      ON_ClassArray<ON_Brep> breps;
+      const int n = 1 + r.Byte() % 3;
+      for (int i = 0; i < n; ++i) ReadBrep(r, breps.AppendNew());
+      const bool one = r.Byte() & 1;
+      const BOOL progress = r.Byte() & 1;
+      faultsFromHereOn();
+      const BOOL result =
+          one ? CreateBrepEdgeSketch(doc, breps[0], scale, progress) : CreateBrepCurveSketches(doc, breps, scale, progress);
+      if (result != 1) Finding("the brep edges gave other than 1");
+      break;
+    }
+    default: {  // a surface into a new part, as a body or as its iso-curves
+      ON_NurbsSurface s = ReadSurface(r);
+      Corrupt(r, s);
+      const bool none = r.Byte() % 8 == 0;
+      const int kind = static_cast<int>(r.Byte() % 3);  // 2: neither, nothing made
+      static const double thicknesses[] = {2.0, 0.5, 0.0, -1.0, 1e-9, 1e300, kNaN, kInf};
+      const double thickness = r.Pick(thicknesses, sizeof thicknesses / sizeof thicknesses[0]);
+      const BOOL flat = r.Byte() & 1;
+      const int units = r.Byte() % 6;
+      const size_t before = host.Documents().size();
+      faultsFromHereOn();
+      const BOOL result = ImportSurface(host.Application(), none ? nullptr : &s, units, kind, thickness, flat, 1);
+      if (result != 0 && result != 1) Finding("a surface import result other than 0 and 1");
+      if (none && (result != 0 || host.Documents().size() != before)) Finding("no surface and still a part");
+      if (!faulted && kind != ImportAsSolid && !none && result != 1) Finding("an iso-curve import the host let be failed");
+      for (size_t i = before; !faulted && i < host.Documents().size(); ++i)
+        if (host.Documents()[i]->InSketch()) Finding("the surface import left its 3D sketch open");
       break;
     }
   }

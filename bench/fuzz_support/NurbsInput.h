@@ -158,4 +158,54 @@ inline void Corrupt(Reader& r, ON_NurbsSurface& s) {
   }
 }
 
+// A brep: a box on palette corners, or a wire frame of a few vertices, 3D curves
+// (NURBS curves as ReadCurve makes them, lines and arcs) and edges between them,
+// an edge's curve index at times outside the curves and its sub-domain at times
+// outside its curve's domain; then now and then indices of the topology changed in
+// place, as code writing them directly can. Built in `brep`, which comes empty.
+inline void ReadBrep(Reader& r, ON_Brep& brep) {
+  if (r.Byte() & 1) {
+    ON_3dPoint corners[8];
+    for (ON_3dPoint& c : corners) c = ON_3dPoint(Coordinate(r), Coordinate(r), Coordinate(r));
+    if (r.Byte() & 1) {  // an axis-parallel box on two of them
+      const ON_3dPoint lo = corners[0], hi = corners[1];
+      for (int i = 0; i < 8; ++i) {
+        const int x = (i & 1) ^ ((i >> 1) & 1), y = (i >> 1) & 1, z = i >> 2;
+        corners[i] = ON_3dPoint(x ? hi.x : lo.x, y ? hi.y : lo.y, z ? hi.z : lo.z);
+      }
+    }
+    ON_BrepBox(corners, &brep);
+  } else {
+    const int vertices = r.Byte() % 5, curves = r.Byte() % 4, edges = r.Byte() % 6;
+    for (int i = 0; i < vertices; ++i) brep.NewVertex(ON_3dPoint(Coordinate(r), Coordinate(r), Coordinate(r)));
+    for (int i = 0; i < curves; ++i) {
+      switch (r.Byte() % 3) {
+        case 0:
+          brep.AddEdgeCurve(new ON_NurbsCurve(ReadCurve(r)));
+          break;
+        case 1:
+          brep.AddEdgeCurve(new ON_LineCurve(ON_3dPoint(Coordinate(r), Coordinate(r), Coordinate(r)),
+                                             ON_3dPoint(Coordinate(r), Coordinate(r), Coordinate(r))));
+          break;
+        default: {
+          ON_NurbsCurve* arc = new ON_NurbsCurve;
+          ON_Arc(ON_3dPoint(Coordinate(r), Coordinate(r), Coordinate(r)), Coordinate(r), Knot(r)).GetNurbForm(*arc);
+          brep.AddEdgeCurve(arc);
+        }
+      }
+    }
+    for (int i = 0; vertices && i < edges; ++i) {
+      ON_BrepVertex& v0 = brep.m_V[r.Byte() % vertices];
+      ON_BrepVertex& v1 = brep.m_V[r.Byte() % vertices];
+      const int c3i = static_cast<int>(r.Byte() % 6) - 1;
+      const ON_Interval part(Knot(r), Knot(r));
+      brep.NewEdge(v0, v1, c3i, (r.Byte() & 1) ? &part : nullptr, Knot(r));
+    }
+  }
+  if (r.Byte() & 1 && brep.m_E.Count() && brep.m_V.Count()) {
+    brep.m_E[r.Byte() % brep.m_E.Count()].m_vi[r.Byte() & 1] = static_cast<int>(r.Byte()) - 128;
+    brep.m_V[r.Byte() % brep.m_V.Count()].m_ei.Append(static_cast<int>(r.Byte()) - 128);
+  }
+}
+
 }  // namespace fuzzinput
