@@ -13,6 +13,11 @@ namespace standin {
 
 namespace {
 
+bool g_kernelAsked = true;
+
+// Whether the kernel is there and asked.
+[[maybe_unused]] bool KernelAsked() { return kKernelBacked && g_kernelAsked; }
+
 bool AllFinite(const double* values, size_t n) {
   for (size_t i = 0; i < n; ++i)
     if (!std::isfinite(values[i])) return false;
@@ -234,7 +239,7 @@ HRESULT STDMETHODCALLTYPE SurfaceEntries::BodyBSplineSurface(Face* self, const L
   arrays.points.assign(points, points + sizes.points);
   std::string problem = SurfaceArraysProblem(arrays);
 #ifdef STANDIN_KERNEL
-  if (problem.empty()) problem = modeller::SurfaceProblem(arrays);
+  if (problem.empty() && KernelAsked()) problem = modeller::SurfaceProblem(arrays);
 #endif
   if (!problem.empty()) return outcome.Refuse(E_INVALIDARG, problem);
   model.m_surfaces.push_back(std::make_unique<Surface>(call.Core(), std::move(arrays)));
@@ -281,7 +286,8 @@ HRESULT STDMETHODCALLTYPE SurfaceEntries::BodyTrimmedFace(Face* self, VARIANT_BO
   const Surface& last = *model.m_surfaces.back();
   if (last.m_loops.empty()) return outcome.Refuse(S_OK, "the last surface has no trimming loop");
 #ifdef STANDIN_KERNEL
-  if (std::string p = modeller::TrimmedFaceProblem(last.m_arrays, last.m_loops.front()); !p.empty())
+  if (std::string p = KernelAsked() ? modeller::TrimmedFaceProblem(last.m_arrays, last.m_loops.front()) : "";
+      !p.empty())
     return outcome.Refuse(S_OK, p);
 #endif
   model.m_faces.push_back(ModelFace{model.m_surfaces.size() - 1, true, {}});
@@ -313,7 +319,8 @@ HRESULT STDMETHODCALLTYPE SurfaceEntries::BodyBoundedFace(Face* self, LONG first
       return outcome.Refuse(E_INVALIDARG, "the range leaves the surface's domain");
   }
 #ifdef STANDIN_KERNEL
-  if (std::string p = modeller::BoundedFaceProblem(last.m_arrays, r); !p.empty()) return outcome.Refuse(E_FAIL, p);
+  if (std::string p = KernelAsked() ? modeller::BoundedFaceProblem(last.m_arrays, r) : ""; !p.empty())
+    return outcome.Refuse(E_FAIL, p);
 #endif
   model.m_faces.push_back(ModelFace{model.m_surfaces.size() - 1, false, r});
   return outcome.Accept();
@@ -370,7 +377,8 @@ HRESULT STDMETHODCALLTYPE SurfaceEntries::SurfaceAddLoop(Face* self, LONG n, con
   }
   if (std::string p = ClosureProblem(loop); !p.empty()) return outcome.Refuse(E_INVALIDARG, p);
 #ifdef STANDIN_KERNEL
-  if (std::string p = modeller::LoopProblem(surface.m_arrays, loop); !p.empty()) return outcome.Refuse(E_INVALIDARG, p);
+  if (std::string p = KernelAsked() ? modeller::LoopProblem(surface.m_arrays, loop) : ""; !p.empty())
+    return outcome.Refuse(E_INVALIDARG, p);
 #endif
   surface.m_loops.push_back(std::move(loop));
   return outcome.Accept();
@@ -385,12 +393,11 @@ std::string SurfaceEntries::BuildProblem(const FaceList& planar, const BodySurfa
                                          std::optional<SolidVerdict>& verdict) {
   verdict.reset();
 #ifdef STANDIN_KERNEL
-  return modeller::Sew(planar, surfaces, verdict);
-#else
+  if (KernelAsked()) return modeller::Sew(planar, surfaces, verdict);
+#endif
   (void)planar;
   (void)surfaces;
   return {};  // no kernel to ask: built as given
-#endif
 }
 
 void SurfaceEntries::MoveTo(BodySurfaces& from, BodySurfaces& to, std::optional<SolidVerdict> verdict) {
@@ -401,5 +408,7 @@ void SurfaceEntries::MoveTo(BodySurfaces& from, BodySurfaces& to, std::optional<
   from.m_surfaces.clear();
   from.m_faces.clear();
 }
+
+void SetKernelAsked(bool asked) { g_kernelAsked = asked; }
 
 }  // namespace standin

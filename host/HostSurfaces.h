@@ -95,6 +95,12 @@ inline constexpr bool kKernelBacked = true;
 inline constexpr bool kKernelBacked = false;
 #endif
 
+// Whether a kernel-backed build asks its kernel (the default) or builds as the
+// Windows build does, for this whole process. The fuzz targets turn it off: they
+// judge the module, and the kernel can take minutes over surfaces of huge or
+// nearly coincident points.
+void SetKernelAsked(bool asked);
+
 inline constexpr double kModelTolerance = 1e-6;  // metres
 inline constexpr int kMaxOrder = 26;              // degree 25, the kernel's largest
 inline constexpr long long kMaxPoints = 10'000'000;  // per surface, and per loop

@@ -1,7 +1,7 @@
 // The sketch builders and the geometry import on arbitrary NURBS curves, arcs,
-// surfaces and breps (NurbsInput.h in bench/fuzz_support), drawn into the open 3D
-// sketch of a stand-in host part, and the surface import into a new part, as a body
-// (the stand-in's kernel judging its faces) or as iso-curves.
+// surfaces and breps (NurbsInput.h in bench/fuzz_support) and small meshes, drawn
+// into the open 3D sketch of a stand-in host part, and the surface import into a
+// new part, as a body or as iso-curves.
 // The first byte chooses the builder, the second the scale; then come the
 // geometry's bytes, and every byte after them decides one host call, as in
 // fuzz_import (it succeeds, fails, hands out null or fails after its work).
@@ -44,6 +44,22 @@ ON_Arc ReadArc(Reader& r) {
   return ON_Arc(ON_Plane(ON_origin, x, y), centre, radius, angle);
 }
 
+// A small mesh: palette vertices, so that they coincide, and triangles and quads
+// whose corners may name vertices the mesh does not have.
+void ReadMesh(Reader& r, ON_Mesh& mesh) {
+  const int vertices = r.Byte() % 7, faces = r.Byte() % 5;
+  for (int i = 0; i < vertices; ++i)
+    mesh.SetVertex(mesh.VertexCount(), ON_3fPoint(static_cast<float>(Coordinate(r)), static_cast<float>(Coordinate(r)),
+                                 static_cast<float>(Coordinate(r))));
+  for (int i = 0; i < faces; ++i) {
+    const int a = r.Byte() % 8, b = r.Byte() % 8, c = r.Byte() % 8, d = r.Byte() % 8;
+    if (r.Byte() & 1)
+      mesh.SetTriangle(mesh.FaceCount(), a, b, c);
+    else
+      mesh.SetQuad(mesh.FaceCount(), a, b, c, d);
+  }
+}
+
 // Every NURBS spline the host took: the knots of its order and CV count, the
 // first and the last given twice.
 void CheckSplines(const standin::Sketch3D& sketch) {
@@ -64,6 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const double scales[] = {1.0, 0.001, 0.0254, 0.30479999999999996, 1e300, 0.0};
   const double scale = r.Pick(scales, sizeof scales / sizeof scales[0]);
 
+  // The module is judged here, not the stand-in's kernel, which can take minutes to
+  // sew the faces of a surface of huge or nearly coincident points.
+  standin::SetKernelAsked(false);
   standin::StandInHost host;
   host.SetLogMode(standin::LogMode::Off);
   HostPartDocument* part = nullptr;
@@ -137,10 +156,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       points.Append(ON_3dPoint(Coordinate(r), Coordinate(r), Coordinate(r)));
       ON_ClassArray<ON_Brep> breps;
       for (int i = r.Byte() % 3; i > 0; --i) ReadBrep(r, breps.AppendNew());
+      ON_ClassArray<ON_Mesh> meshes;
+      for (int i = r.Byte() % 3; i > 0; --i) ReadMesh(r, meshes.AppendNew());
       const int type = static_cast<int>(r.Byte() % 4);  // 3: no new document
       faultsFromHereOn();
       const BOOL result = ImportGeometry(host.Application(), type, r.Byte() % 6, &points, &curves, &surfaces,
-                                         breps.Count() ? &breps : nullptr, nullptr, 1);
+                                         breps.Count() ? &breps : nullptr, meshes.Count() ? &meshes : nullptr, 1);
       if (result != 0 && result != 1) Finding("an import result other than 0 and 1");
       if (!faulted && result != 1) Finding("an import the host let be failed");
       for (size_t i = 1; !faulted && i < host.Documents().size(); ++i)
