@@ -561,6 +561,7 @@ class ChunkParser {
       index[n++] = static_cast<int32_t>(negative ? m_v - value : value - 1);
       if (*p == ' ') continue;
       if (IsLineEnd(*p)) break;
+      m_slashed = *p == '/';
       return nullptr;
     }
     if (n < 3 || m_corners.size() - m_base >= UINT32_MAX - 4) return nullptr;
@@ -585,8 +586,10 @@ class ChunkParser {
   template <bool kEnded>
   const char* Face(const char* p) {
     if constexpr (kEnded) {
-      if (const char* q = PlainFace(p)) return q;
+      if (!m_slashed)
+        if (const char* q = PlainFace(p)) return q;
     }
+    bool slashed = false;
     PodVec<int32_t>& corners = m_corners;
     const char* const end = m_end;
     const size_t start = corners.size();
@@ -600,6 +603,7 @@ class ChunkParser {
       if (!ParseIndex<kEnded>(p, end, rawV)) return BadCorner(token);
       uint64_t v = 0;
       if (More<kEnded>(p, end) && *p == '/') {
+        slashed = true;
         p = SlashedCorner<kEnded>(token, p, rawV, v);
         if (!p) return nullptr;
       } else {
@@ -612,6 +616,7 @@ class ChunkParser {
       // A corner that repeats the one before it adds nothing to the polygon.
       if (corners.size() == start || corners.back() != index) corners.push_back(index);
     }
+    m_slashed = slashed;
     if (written < 3)
       return Fail(p, "a face needs at least three corners, but this one has " + std::to_string(written));
     while (corners.size() - start > 1 && corners.back() == corners[start]) corners.pop_back();
@@ -694,6 +699,9 @@ class ChunkParser {
   uint64_t m_next, m_limit;
   uint64_t m_v = 0, m_vt = 0, m_vn = 0;  // statements before the current line
   Segment m_segment;                     // since the last name statement
+  // Whether the last face had slashed corners: the next one most likely has too, and
+  // then goes to Face's general reading at once rather than through PlainFace.
+  bool m_slashed = false;
 };
 
 // Where a piece may end: right after a line end that no backslash continues.
