@@ -48,9 +48,11 @@ ON_Arc ReadArc(Reader& r) {
 // whose corners may name vertices the mesh does not have.
 void ReadMesh(Reader& r, ON_Mesh& mesh) {
   const int vertices = r.Byte() % 7, faces = r.Byte() % 5;
-  for (int i = 0; i < vertices; ++i)
-    mesh.SetVertex(mesh.VertexCount(), ON_3fPoint(static_cast<float>(Coordinate(r)), static_cast<float>(Coordinate(r)),
-                                 static_cast<float>(Coordinate(r))));
+  for (int i = 0; i < vertices; ++i) {
+    const float x = static_cast<float>(Coordinate(r)), y = static_cast<float>(Coordinate(r)),
+                z = static_cast<float>(Coordinate(r));
+    mesh.SetVertex(mesh.VertexCount(), ON_3fPoint(x, y, z));
+  }
   for (int i = 0; i < faces; ++i) {
     const int a = r.Byte() % 8, b = r.Byte() % 8, c = r.Byte() % 8, d = r.Byte() % 8;
     if (r.Byte() & 1)
@@ -185,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ON_NurbsSurface s = ReadSurface(r);
       Corrupt(r, s);
       const bool none = r.Byte() % 8 == 0;
-      const int kind = static_cast<int>(r.Byte() % 3);  // 2: neither, nothing made
+      const int kind = static_cast<int>(r.Byte() % 3);  // 2: neither, an empty part
       static const double thicknesses[] = {2.0, 0.5, 0.0, -1.0, 1e-9, 1e300, kNaN, kInf};
       const double thickness = r.Pick(thicknesses, sizeof thicknesses / sizeof thicknesses[0]);
       const BOOL flat = r.Byte() & 1;
