@@ -25,12 +25,7 @@ const ON_Color kWhite(255, 255, 255);
 // own: the exception must not cross the host's COM call.
 template <class Result, class Work>
 Result Guarded(Result failure, Work&& work) {
-  try {
-    return work();
-  } catch (const std::bad_alloc&) {
-    ZTKSWON::SetNoMemoryText(kNoMemory);
-    return failure;
-  }
+  return ZTKSWON::GuardMemory(kNoMemory, failure, std::forward<Work>(work));
 }
 
 // The same for a read that appends to meshes and names: what it appended before

@@ -2,6 +2,7 @@
 // solid bodies (slabs) built of them.
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "ComHolders.h"
@@ -21,12 +22,7 @@ const CString NoMemoryText(L"Not enough memory to build the surface");
 // sketch is still left and the document still finished.
 template <class Work>
 BOOL Guarded(Work&& work) {
-  try {
-    return work();
-  } catch (const std::bad_alloc&) {
-    ZTKSWON::SetNoMemoryText(NoMemoryText);
-    return 0;
-  }
+  return ZTKSWON::GuardMemory<BOOL>(NoMemoryText, 0, std::forward<Work>(work));
 }
 
 // The host takes the classic knot vector: openNURBS's order + count - 2 knots with
