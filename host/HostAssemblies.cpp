@@ -32,21 +32,12 @@ const wchar_t* KindName(DocumentKind kind) {
 }  // namespace
 
 void WriteUnreadValue(void* out, UnreadValue kind) {
-  if (kind == UnreadValue::Long) {
-    const LONG zero = 0;
-    std::memcpy(out, &zero, sizeof zero);
+  if (kind == UnreadValue::Variant) {
+    WriteVariantI4(out, 0, 0);
     return;
   }
-#ifdef _WIN32
-  static_assert(sizeof(VARIANT) == kVariantBytes, "a VARIANT is 24 bytes on x64");
-#endif
-  // vt (VT_I4 = 3, little-endian), three reserved words, then the value. Written
-  // byte by byte, so that AddressSanitizer checks every byte against a slot too
-  // small for it: a block copy is checked at its two ends only, which may both
-  // lie in the client's stack variables when the middle does not.
-  const unsigned char variant[kVariantBytes] = {3};
-  auto* bytes = static_cast<volatile unsigned char*>(out);
-  for (size_t i = 0; i < kVariantBytes; ++i) bytes[i] = variant[i];
+  const LONG zero = 0;
+  std::memcpy(out, &zero, sizeof zero);
 }
 
 TransformValues Placement(const std::array<double, 9>& r, const std::array<double, 3>& t) {

@@ -59,7 +59,6 @@ class Document;
 // caller's pointer: a LONG 0 (4 bytes), or a whole VARIANT of type VT_I4 holding
 // 0, all 24 bytes of it as on x64, as a host whose value is a VARIANT would.
 enum class UnreadValue { Long, Variant };
-inline constexpr size_t kVariantBytes = 24;
 void WriteUnreadValue(void* out, UnreadValue kind);
 
 using TransformValues = std::array<double, 16>;

@@ -4,12 +4,26 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <cmath>
 #include <cwchar>
 #include <stdexcept>
 #include <utility>
 
 namespace standin {
+
+void WriteVariantI4(void* out, int32_t value, unsigned char filler) {
+#ifdef _WIN32
+  static_assert(sizeof(VARIANT) == kVariantBytes && offsetof(VARIANT, lVal) == 8, "the x64 VARIANT");
+#endif
+  unsigned char image[kVariantBytes];
+  std::memset(image, filler, sizeof image);
+  image[0] = 3;  // VT_I4, little-endian
+  image[1] = 0;
+  std::memcpy(image + 8, &value, sizeof value);
+  auto* bytes = static_cast<volatile unsigned char*>(out);
+  for (size_t i = 0; i < kVariantBytes; ++i) bytes[i] = image[i];
+}
 
 // --- the entries every table shares ---------------------------------------------
 

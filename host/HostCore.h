@@ -29,6 +29,7 @@
 // counts can name it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -225,6 +226,17 @@ class CallLog {
   friend class CallScope;
   std::vector<CallRecord> m_records;
 };
+
+// The x64 VARIANT as a host lays it out: a 16-bit type, three reserved words,
+// then 16 bytes of value.
+inline constexpr size_t kVariantBytes = 24;
+
+// Writes a VT_I4 VARIANT holding `value` through `out`, all kVariantBytes of it,
+// as a host whose out-value is a VARIANT would; the bytes the I4 leaves unused are
+// `filler`. Byte by byte, so that AddressSanitizer checks every byte against a slot
+// too small for it: a block copy is checked at its two ends only, which may both
+// lie in the client's stack variables when the middle does not.
+void WriteVariantI4(void* out, int32_t value, unsigned char filler);
 
 // Argument wrappers for CallScope::Args: an out-parameter renders "&" (or "null"),
 // an interface argument "obj" (or "null"), a double array its values in brackets.

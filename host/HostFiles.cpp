@@ -1,6 +1,5 @@
 #include "HostFiles.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -31,32 +30,14 @@ bool ReadWholeFile(const std::wstring& path, std::string& content) {
   return ok;
 }
 
-// The x64 VARIANT as the host lays it out: a 16-bit type, three reserved words, then
-// 16 bytes of value (a record's two pointers fill them all). The native build has
-// no VARIANT of its own.
-struct VariantImage {
-  uint16_t vt;
-  uint16_t reserved[3];
-  unsigned char value[16];
-};
-static_assert(sizeof(VariantImage) == 24);
-#ifdef _WIN32
-static_assert(sizeof(VARIANT) == sizeof(VariantImage) && offsetof(VARIANT, lVal) == offsetof(VariantImage, value));
-#endif
-constexpr uint16_t kVariantI4 = 3;
-
 // Writes a VT_I4 VARIANT through value, all 24 bytes of it; the bytes an I4 leaves
 // unused carry what a host copying its own VARIANT may leave there, not zeros, so a
 // write past a narrower slot changes what lies beyond it. True when the slot was
 // empty (all zero) beforehand.
 bool WriteVariant(void* value, int32_t number) {
-  VariantImage image;
-  static constexpr unsigned char kZeros[sizeof image] = {};
-  const bool wasEmpty = std::memcmp(value, kZeros, sizeof image) == 0;
-  std::memset(&image, 0xA5, sizeof image);
-  image.vt = kVariantI4;
-  std::memcpy(image.value, &number, sizeof number);
-  std::memcpy(value, &image, sizeof image);
+  static constexpr unsigned char kZeros[kVariantBytes] = {};
+  const bool wasEmpty = std::memcmp(value, kZeros, sizeof kZeros) == 0;
+  WriteVariantI4(value, number, 0xA5);
   return wasEmpty;
 }
 
@@ -79,7 +60,7 @@ STANDIN_ENTRY HRESULT STDMETHODCALLTYPE HostFiles::AppLoadFile(Face* self, BSTR 
   const LONG loaded = load.result == S_OK ? 1 : 0;
   if (value && files.m_loadWritesVariant) {
     load.valueSlotEmpty = WriteVariant(value, loaded);
-    load.valueBytes = sizeof(VariantImage);
+    load.valueBytes = kVariantBytes;
   } else if (value) {
     std::memcpy(value, &loaded, sizeof loaded);
     load.valueBytes = sizeof loaded;
